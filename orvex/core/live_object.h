@@ -1,0 +1,23 @@
+#pragma once
+// Counts live host objects, so tests can prove that every reference a component took was
+// released. Add a LiveObject member to every object the host hands out.
+#include <atomic>
+
+namespace orvex::core {
+
+class LiveObject {
+public:
+    LiveObject() noexcept { counter().fetch_add(1, std::memory_order_relaxed); }
+    LiveObject(const LiveObject&) noexcept : LiveObject() {}
+    LiveObject& operator=(const LiveObject&) noexcept { return *this; }
+    ~LiveObject() { counter().fetch_sub(1, std::memory_order_relaxed); }
+    static long count() noexcept { return counter().load(std::memory_order_relaxed); }
+
+private:
+    static std::atomic<long>& counter() noexcept {
+        static std::atomic<long> value{0};
+        return value;
+    }
+};
+
+}  // namespace orvex::core
