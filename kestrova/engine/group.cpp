@@ -1,0 +1,113 @@
+#include "kestrova/engine/group.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <vector>
+
+#include "host/core_api.h"
+#include "host/random.h"
+#include "host/titleformat.h"
+#include "kestrova/engine/track_filter.h"
+#include "kestrova/engine/track_limit.h"
+
+#if defined(_WIN32)
+#include "orvex/shared/shared.h"
+#endif
+
+namespace kestrova {
+
+namespace {
+
+using Script = orvex::service_ptr_t<orvex::titleformat_object>;
+
+// The distinct values of the current run not drawn yet, in order of first appearance.
+// Shared by all pools; every run rebuilds it at group index 0.
+std::vector<std::string>& group_values() {
+    static std::vector<std::string> values;
+    return values;
+}
+
+[[noreturn]] void internal_error() {
+#if defined(_WIN32)
+    uBugCheck();
+#else
+    std::fputs("kestrova: the title-formatting compiler refused a constant script\n", stderr);
+    std::abort();
+#endif
+}
+
+// An expression that does not compile puts every track into the one group "<ERROR>".
+Script compile_group_script(const std::string& expression) {
+    auto compiler = orvex::standard_api_create_t<orvex::titleformat_compiler>();
+    Script script;
+    if (compiler->compile(script, expression.c_str())) return script;
+    if (compiler->compile(script, "<ERROR>")) return script;
+    internal_error();
+}
+
+void rebuild_group_values(const orvex::metadb_handle_list& tracks, const Script& script) {
+    auto& values = group_values();
+    values.clear();
+    std::set<std::string> seen;
+    orvex::string8 text;
+    for (orvex::metadb_handle* track : tracks) {
+        text.reset();
+        if (!track->format_title(nullptr, text, script, nullptr)) continue;
+        if (seen.insert(text.str()).second) values.push_back(text.str());
+    }
+}
+
+// False when no value can be drawn.
+bool draw_value(const Pool& pool, uint32_t group_index, const orvex::metadb_handle_list& tracks, const Script& script,
+                orvex::random_number_generator& random, std::string& value) {
+    if (pool.weight_by_group_size) {
+        if (tracks.is_empty()) return false;
+        orvex::metadb_handle* track = tracks[random.random(uint32_t(tracks.get_count()))];
+        orvex::string8 text;
+        if (!track->format_title(nullptr, text, script, nullptr)) return false;
+        value = text.str();
+        return true;
+    }
+    if (group_index == 0) rebuild_group_values(tracks, script);
+    auto& values = group_values();
+    if (values.empty()) return false;
+    const uint32_t k = random.random(uint32_t(values.size()));
+    value = std::move(values[k]);
+    values.erase(values.begin() + k);
+    return true;
+}
+
+}  // namespace
+
+bool groups_left(const Pool& pool) { return pool.weight_by_group_size || !group_values().empty(); }
+
+std::string make_group_query(const std::string& group_expression, const std::string& value) {
+    std::string query;
+    query.reserve(group_expression.size() + value.size() + 10);
+    query += '"';
+    query += group_expression;
+    query += "\" IS \"";
+    for (char c : value) {
+        if (c == '"' || c == '\\') query += '\\';
+        query += c;
+    }
+    query += '"';
+    return query;
+}
+
+void add_group(const Pool& pool, uint32_t group_index, const orvex::metadb_handle_list& candidates,
+               orvex::metadb_handle_list& result) {
+    orvex::metadb_handle_list group(candidates);
+    auto random = orvex::standard_api_create_t<orvex::random_number_generator>();
+    random->seed(orvex::timestamp_counter_low());
+    const Script script = compile_group_script(pool.group_expression);
+
+    std::string value;
+    if (!draw_value(pool, group_index, group, script, *random, value)) return;
+    if (!filter_tracks(group, make_group_query(pool.group_expression, value).c_str())) return;
+    if (pool.sort_limit_each_group) limit_and_sort(pool, group);
+    result.append(group);
+}
+
+}  // namespace kestrova

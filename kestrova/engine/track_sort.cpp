@@ -1,0 +1,104 @@
+#include "kestrova/engine/track_sort.h"
+
+#include <algorithm>
+#include <exception>
+#include <numeric>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/core_api.h"
+#include "host/platform.h"
+#include "host/random.h"
+#include "host/titleformat.h"
+#include "host/utf8.h"
+#include "kestrova/engine/rand_hook.h"
+
+namespace kestrova {
+
+namespace {
+
+// Below this size threads cost more than they save.
+constexpr size_t parallel_threshold = 4096;
+
+using Script = orvex::service_ptr_t<orvex::titleformat_object>;
+using Random = orvex::service_ptr_t<orvex::random_number_generator>;
+
+// The generator is made on the calling thread, so workers never use host lookup.
+Random new_random() {
+    auto random = orvex::standard_api_create_t<orvex::random_number_generator>();
+    random->seed(orvex::timestamp_counter_low());
+    return random;
+}
+
+void compute_keys(const orvex::metadb_handle_list& tracks, const Script& script, orvex::random_number_generator& random,
+                  size_t first, size_t last, std::vector<std::u16string>& keys) {
+    RandHook hook(random);
+    orvex::string8 text;
+    for (size_t i = first; i < last; ++i) {
+        text.reset();
+        tracks[i]->format_title(&hook, text, script, nullptr);
+        keys[i] = orvex::utf8_to_utf16(text);
+    }
+}
+
+size_t worker_count(size_t tracks) {
+    if (tracks < parallel_threshold) return 1;
+    const size_t hardware = std::max(1u, std::thread::hardware_concurrency());
+    return std::min(hardware, tracks / parallel_threshold);
+}
+
+// Each worker writes only the keys of its own slice.
+std::vector<std::u16string> make_keys(const orvex::metadb_handle_list& tracks, const Script& script, size_t workers) {
+    const size_t n = tracks.get_count();
+    std::vector<std::u16string> keys(n);
+    std::vector<Random> randoms;
+    for (size_t w = 0; w < workers; ++w) randoms.push_back(new_random());
+    if (workers == 1) {
+        compute_keys(tracks, script, *randoms[0], 0, n, keys);
+        return keys;
+    }
+    std::vector<std::thread> threads;
+    std::vector<std::exception_ptr> errors(workers);
+    const size_t slice = (n + workers - 1) / workers;
+    for (size_t w = 0; w < workers; ++w) {
+        const size_t first = std::min(n, w * slice);
+        const size_t last = std::min(n, first + slice);
+        threads.emplace_back([&, w, first, last] {
+            try {
+                compute_keys(tracks, script, *randoms[w], first, last, keys);
+            } catch (...) {
+                errors[w] = std::current_exception();
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    // A host error raised on a worker reaches the caller as if raised on its own thread.
+    for (auto& e : errors)
+        if (e) std::rethrow_exception(e);
+    return keys;
+}
+
+}  // namespace
+
+void sort_tracks(orvex::metadb_handle_list& tracks, const char* script) {
+    sort_tracks_with_workers(tracks, script, worker_count(tracks.get_count()));
+}
+
+void sort_tracks_with_workers(orvex::metadb_handle_list& tracks, const char* script_text, size_t workers) {
+    if (workers == 0) workers = 1;
+    Script script;
+    {
+        auto compiler = orvex::standard_api_create_t<orvex::titleformat_compiler>();
+        if (!compiler->compile(script, script_text)) return;
+    }
+    const auto keys = make_keys(tracks, script, std::min(workers, std::max<size_t>(1, tracks.get_count())));
+    std::vector<uint32_t> order(tracks.get_count());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        return orvex::compare_logical(keys[a].c_str(), keys[b].c_str()) < 0;
+    });
+    tracks.reorder(order.data());
+}
+
+}  // namespace kestrova
