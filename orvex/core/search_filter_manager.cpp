@@ -1,0 +1,19 @@
+#include "orvex/core/search_filter_manager.h"
+
+namespace orvex::core {
+
+bool SearchFilter::test(const metadb_handle* track) { return track && query_->test(TrackView(*track)); }
+
+void SearchFilter::test_multi(const metadb_handle_list& items, bool* out) {
+    for (size_t i = 0; i < items.get_count(); ++i) out[i] = test(items[i]);
+}
+
+service_ptr_t<search_filter> SearchFilterManager::create(const char* query) { return create_ex(query, nullptr, 0); }
+
+service_ptr_t<search_filter> SearchFilterManager::create_ex(const char* query, service_ptr_t<completion_notify>,
+                                                            uint32_t) {
+    auto parsed = std::make_unique<Query>(query ? query : "");
+    return make_service<SearchFilter>(std::move(parsed));
+}
+
+}  // namespace orvex::core

@@ -1,0 +1,309 @@
+#include "orvex/core/search_query.h"
+
+#include <vector>
+
+#include "host/exceptions.h"
+#include "orvex/core/titleformat_script.h"
+#include "orvex/core/titleformat_text.h"
+
+namespace orvex::core {
+
+struct Query::Node {
+    enum class Op : uint8_t { all, all_of, any_of, negate, missing, present, is, has, greater, less, equal };
+    Op op = Op::all;
+    std::vector<Node> children;  // all_of, any_of, negate
+
+    // The subject of a test: a field, or a script (whose single field, if that is all it
+    // is, is read directly).
+    FieldRef field;
+    std::unique_ptr<Script> script;
+    bool script_is_field = false;
+
+    std::string folded;  // is, has: the value in lower case
+    double number = 0;   // greater, less, equal
+};
+
+namespace {
+
+using Node = Query::Node;
+using Op = Node::Op;
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool is_break(char c) { return is_space(c) || c == '(' || c == ')'; }
+
+enum class Keyword { none, all, and_, or_, not_, missing, present, is, has, greater, less, equal };
+
+Keyword keyword_of(std::string_view word) {
+    static constexpr struct {
+        std::string_view text;
+        Keyword keyword;
+    } keywords[] = {
+        {"ALL", Keyword::all},         {"AND", Keyword::and_},       {"OR", Keyword::or_},
+        {"NOT", Keyword::not_},        {"MISSING", Keyword::missing}, {"PRESENT", Keyword::present},
+        {"IS", Keyword::is},           {"HAS", Keyword::has},         {"GREATER", Keyword::greater},
+        {"LESS", Keyword::less},       {"EQUAL", Keyword::equal},
+    };
+    for (const auto& k : keywords) {
+        if (k.text == word) return k.keyword;
+    }
+    return Keyword::none;
+}
+
+std::string quote_for_message(std::string_view text) {
+    constexpr size_t shown = 40;
+    std::string out = "\"";
+    out.append(text.substr(0, shown));
+    if (text.size() > shown) out.append("...");
+    out.push_back('"');
+    return out;
+}
+
+class Parser {
+public:
+    explicit Parser(std::string_view text) : text_(text) {}
+
+    Node parse() {
+        skip_space();
+        if (pos_ == text_.size()) fail(pos_, "the query is empty");
+        Node root = disjunction(0);
+        skip_space();
+        if (pos_ < text_.size()) {
+            if (text_[pos_] == ')') fail(pos_, "\")\" without a matching \"(\"");
+            fail(pos_, "expected AND, OR or the end of the query, found " + quote_for_message(word_at(pos_)));
+        }
+        return root;
+    }
+
+private:
+    [[noreturn]] void fail(size_t at, const std::string& what) const {
+        throw exception_invalid_query("Invalid query at position " + std::to_string(at + 1) + ": " + what);
+    }
+
+    void skip_space() {
+        while (pos_ < text_.size() && is_space(text_[pos_])) ++pos_;
+    }
+
+    // The word at `at` (no spaces skipped): up to a space or parenthesis.
+    std::string_view word_at(size_t at) const {
+        size_t end = at;
+        while (end < text_.size() && !is_break(text_[end])) ++end;
+        if (end == at && at < text_.size()) ++end;  // a lone parenthesis
+        return text_.substr(at, end - at);
+    }
+
+    Keyword peek_keyword() {
+        skip_space();
+        if (pos_ >= text_.size()) return Keyword::none;
+        return keyword_of(word_at(pos_));
+    }
+
+    void take_keyword() { pos_ += word_at(pos_).size(); }
+
+    Node join(Op op, Node first, std::vector<Node>& rest) {
+        if (rest.empty()) return first;
+        Node n;
+        n.op = op;
+        n.children.reserve(rest.size() + 1);
+        n.children.push_back(std::move(first));
+        for (Node& r : rest) n.children.push_back(std::move(r));
+        return n;
+    }
+
+    Node disjunction(size_t depth) {
+        Node first = conjunction(depth);
+        std::vector<Node> rest;
+        while (peek_keyword() == Keyword::or_) {
+            take_keyword();
+            rest.push_back(conjunction(depth));
+        }
+        return join(Op::any_of, std::move(first), rest);
+    }
+
+    Node conjunction(size_t depth) {
+        Node first = negation(depth);
+        std::vector<Node> rest;
+        while (peek_keyword() == Keyword::and_) {
+            take_keyword();
+            rest.push_back(negation(depth));
+        }
+        return join(Op::all_of, std::move(first), rest);
+    }
+
+    Node negation(size_t depth) {
+        if (depth >= Query::max_nesting) fail(pos_, "the query is nested too deeply");
+        if (peek_keyword() == Keyword::not_) {
+            take_keyword();
+            Node n;
+            n.op = Op::negate;
+            n.children.push_back(negation(depth + 1));
+            return n;
+        }
+        return primary(depth);
+    }
+
+    Node primary(size_t depth) {
+        skip_space();
+        if (pos_ == text_.size()) fail(pos_, "the query ends where a test was expected");
+        char c = text_[pos_];
+        if (c == '(') {
+            size_t open = pos_++;
+            Node inner = disjunction(depth + 1);
+            skip_space();
+            if (pos_ == text_.size() || text_[pos_] != ')') fail(open, "\"(\" without a matching \")\"");
+            ++pos_;
+            return inner;
+        }
+        if (c == ')') fail(pos_, "expected a test before \")\"");
+        Keyword k = keyword_of(word_at(pos_));
+        if (k == Keyword::all) {
+            take_keyword();
+            return Node{};
+        }
+        if (k != Keyword::none) fail(pos_, "expected a field name or a quoted script before " + quote_for_message(word_at(pos_)));
+        return test();
+    }
+
+    Node test() {
+        Node n;
+        size_t subject_at = pos_;
+        std::string subject;
+        if (text_[pos_] == '"') {
+            subject = quoted();
+            ScriptError error;
+            n.script = Script::compile(subject, error);
+            if (!n.script)
+                fail(subject_at, "the script " + quote_for_message(subject) + " does not compile (" + error.message +
+                                     " at offset " + std::to_string(error.position) + ")");
+            if (const FieldRef* f = n.script->single_field()) {
+                n.field = *f;
+                n.script_is_field = true;
+            }
+        } else {
+            subject = bare();
+            n.field = FieldRef::resolve(subject);
+        }
+        Keyword k = peek_keyword();
+        switch (k) {
+            case Keyword::missing: n.op = Op::missing; break;
+            case Keyword::present: n.op = Op::present; break;
+            case Keyword::is: n.op = Op::is; break;
+            case Keyword::has: n.op = Op::has; break;
+            case Keyword::greater: n.op = Op::greater; break;
+            case Keyword::less: n.op = Op::less; break;
+            case Keyword::equal: n.op = Op::equal; break;
+            default:
+                fail(pos_, "expected IS, HAS, GREATER, LESS, EQUAL, MISSING or PRESENT after " + quote_for_message(subject));
+        }
+        std::string_view op_word = word_at(pos_);
+        take_keyword();
+        if (n.op == Op::missing || n.op == Op::present) return n;
+
+        skip_space();
+        size_t value_at = pos_;
+        std::string value;
+        if (pos_ < text_.size() && text_[pos_] == '"') {
+            value = quoted();
+        } else {
+            value = bare();
+            if (value.empty()) fail(value_at, "expected a value after " + std::string(op_word));
+        }
+        if (n.op == Op::is || n.op == Op::has) {
+            n.folded = to_lower(value);
+        } else if (!whole_number(value, n.number)) {
+            fail(value_at, "expected a number after " + std::string(op_word) + ", found " + quote_for_message(value));
+        }
+        return n;
+    }
+
+    // Bare text: whole words up to a keyword, a parenthesis or the end; spaces inside kept.
+    std::string bare() {
+        skip_space();
+        size_t start = pos_, end = pos_;
+        while (pos_ < text_.size()) {
+            char c = text_[pos_];
+            if (c == '(' || c == ')') break;
+            if (is_space(c)) {
+                ++pos_;
+                continue;
+            }
+            std::string_view w = word_at(pos_);
+            if (keyword_of(w) != Keyword::none) break;
+            pos_ += w.size();
+            end = pos_;
+        }
+        pos_ = end;
+        return std::string(text_.substr(start, end - start));
+    }
+
+    // A double-quoted text at pos_, with \" and \\ unescaped.
+    std::string quoted() {
+        size_t open = pos_++;
+        std::string out;
+        while (pos_ < text_.size()) {
+            char c = text_[pos_++];
+            if (c == '"') return out;
+            if (c == '\\' && pos_ < text_.size() && (text_[pos_] == '"' || text_[pos_] == '\\')) c = text_[pos_++];
+            out.push_back(c);
+        }
+        fail(open, "the quoted text has no closing quote");
+    }
+
+    std::string_view text_;
+    size_t pos_ = 0;
+};
+
+// The value a test compares. False when there is none (a missing field); `found` tells
+// PRESENT from MISSING.
+bool subject_value(const Node& n, const TrackView& track, std::string& scratch, std::string_view& value, bool& found) {
+    if (n.script && !n.script_is_field) {
+        found = n.script->evaluate(track, nullptr, scratch);
+        value = scratch;
+        return true;
+    }
+    found = field_value(n.field, track, scratch, value);
+    if (found) return true;
+    if (!n.script_is_field) return false;
+    value = "?";
+    return true;
+}
+
+bool run(const Node& n, const TrackView& track) {
+    switch (n.op) {
+        case Op::all: return true;
+        case Op::all_of:
+            for (const Node& c : n.children)
+                if (!run(c, track)) return false;
+            return true;
+        case Op::any_of:
+            for (const Node& c : n.children)
+                if (run(c, track)) return true;
+            return false;
+        case Op::negate: return !run(n.children[0], track);
+        default: break;
+    }
+    std::string scratch;
+    std::string_view value;
+    bool found = false;
+    bool has_value = subject_value(n, track, scratch, value, found);
+    double number = 0;
+    switch (n.op) {
+        case Op::missing: return !found;
+        case Op::present: return found;
+        case Op::is: return has_value && equals_folded(value, n.folded);
+        case Op::has: return has_value && contains_folded(value, n.folded);
+        case Op::greater: return has_value && leading_number(value, number) && number > n.number;
+        case Op::less: return has_value && leading_number(value, number) && number < n.number;
+        case Op::equal: return has_value && leading_number(value, number) && number == n.number;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+Query::Query(std::string_view text) : root_(std::make_unique<Node>(Parser(text).parse())) {}
+
+Query::~Query() = default;
+
+bool Query::test(const TrackView& track) const { return run(*root_, track); }
+
+}  // namespace orvex::core

@@ -1,0 +1,53 @@
+#pragma once
+// Search queries, parsed once and tested per track.
+//
+//   ALL                              every track
+//   subject MISSING | PRESENT        whether the subject has a value
+//   subject IS value                 the whole value, without regard to letter case
+//   subject HAS value                the value contains it, without regard to letter case
+//   subject GREATER n | LESS n | EQUAL n   the number at the start of the value against n
+//   a AND b, a OR b, NOT a, ( ... )  NOT binds tightest, then AND, then OR
+//
+// Keywords are recognised only in upper case and only as whole words (between spaces,
+// parentheses, and the start or end of the query), so "rock and roll" is plain text.
+// A subject is a field name, read up to the next keyword (so "album artist IS x" works),
+// with the field semantics of %name% except that a missing field has no value; or a
+// double-quoted title-formatting script, whose output is always its value ("?" for a
+// missing field, as when formatting) and which is PRESENT when the script found a field.
+// A value is bare text up to the next keyword or parenthesis, without the spaces around it,
+// or a double-quoted text in which \" is a double quote and \\ a backslash (any other
+// backslash is kept); quoted text is read literally, keywords and parentheses included.
+// A number is an optional sign, digits and an optional fraction; a value that does not start
+// with a number matches none of GREATER, LESS and EQUAL.
+// A query that does not parse throws exception_invalid_query naming the position (the
+// 1-based byte offset in the query) and the problem.
+//
+// A parsed query is immutable: threads may test tracks with one query concurrently.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "host/metadb.h"
+#include "orvex/core/titleformat_fields.h"
+
+namespace orvex::core {
+
+class Query {
+public:
+    static constexpr size_t max_nesting = 200;
+
+    // Throws exception_invalid_query when `text` does not parse.
+    explicit Query(std::string_view text);
+    ~Query();
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    bool test(const TrackView& track) const;
+
+    struct Node;
+
+private:
+    std::unique_ptr<Node> root_;
+};
+
+}  // namespace orvex::core
