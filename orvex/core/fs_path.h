@@ -1,0 +1,13 @@
+#pragma once
+// UTF-8 texts to file-system paths and back. Paths cross the host interface as UTF-8; on
+// Windows a plain std::string would be read in the ANSI code page instead.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace orvex::core {
+
+std::filesystem::path to_fs_path(std::string_view utf8);
+std::string from_fs_path(const std::filesystem::path& path);
+
+}  // namespace orvex::core

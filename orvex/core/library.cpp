@@ -1,0 +1,206 @@
+#include "orvex/core/library.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include "host/exceptions.h"
+#include "orvex/core/catalogue_reader.h"
+#include "orvex/core/fs_path.h"
+#include "orvex/core/live_object.h"
+#include "orvex/core/track.h"
+
+namespace orvex::core {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t catalogue_block = 8 << 20;
+
+bool has_extension(const fs::path& path, const char* ext) {
+    std::string e = from_fs_path(path.extension());
+    std::transform(e.begin(), e.end(), e.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+    return e == ext;
+}
+
+std::string in_quotes(const std::string& path) { return "\"" + path + "\""; }
+
+class FileByteSource final : public ByteSource {
+public:
+    explicit FileByteSource(const std::string& path) : stream_(to_fs_path(path), std::ios::binary) {
+        if (!stream_) throw exception_io("cannot open the file");
+        stream_.seekg(0, std::ios::end);
+        size_ = uint64_t(std::streamoff(stream_.tellg()));
+    }
+    uint64_t size() const override { return size_; }
+    size_t read_at(uint64_t offset, void* buffer, size_t count) override {
+        if (offset >= size_) return 0;
+        stream_.clear();
+        stream_.seekg(std::streamoff(offset));
+        stream_.read(static_cast<char*>(buffer), std::streamsize(count));
+        size_t got = size_t(stream_.gcount());
+        if (stream_.bad()) throw exception_io("read error");
+        return got;
+    }
+
+private:
+    std::ifstream stream_;
+    uint64_t size_ = 0;
+};
+
+class LibraryManagerService : public library_manager_v2 {
+public:
+    explicit LibraryManagerService(const Library& library) : library_(library) {}
+    bool is_library_enabled() override { return true; }
+    void get_all_items(metadb_handle_list& out) override {
+        const auto& items = library_.items();
+        out.reserve(out.get_count() + items.size());
+        for (const auto& track : items) out.add_item(track.get_ptr());
+    }
+
+private:
+    const Library& library_;
+    LiveObject live_;
+};
+
+bool by_identity(const service_ptr_t<metadb_handle>& a, const service_ptr_t<metadb_handle>& b) {
+    return std::less<const metadb_handle*>()(a.get_ptr(), b.get_ptr());
+}
+
+}  // namespace
+
+Library::Library(Report report) : report_(std::move(report)) {}
+
+Library::~Library() = default;
+
+service_ptr_t<library_manager> Library::service() {
+    if (!service_) service_ = make_service<LibraryManagerService>(*this);
+    return service_;
+}
+
+size_t Library::add_path(const std::string& path) {
+    fs::path p = to_fs_path(path);
+    std::error_code ec;
+    if (fs::is_directory(p, ec)) return add_folder(path);
+    if (!fs::exists(p, ec)) throw exception_io_not_found("No such file or folder: " + in_quotes(path));
+    if (has_extension(p, ".tsv")) return add_catalogue(path);
+    if (has_extension(p, ".wav")) return add_wav(path);
+    throw exception_io(in_quotes(path) + " is neither a folder, a .tsv catalogue nor a .wav file");
+}
+
+size_t Library::add_folder(const std::string& folder) {
+    std::vector<std::string> files;
+    std::error_code ec;
+    auto options = fs::directory_options::skip_permission_denied;
+    for (fs::recursive_directory_iterator it(to_fs_path(folder), options, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code type_ec;
+        if (it->is_regular_file(type_ec) && has_extension(it->path(), ".wav")) files.push_back(from_fs_path(it->path()));
+    }
+    if (ec) report_("Stopped scanning " + in_quotes(folder) + ": " + ec.message());
+    // Directory order differs between systems; reports and loading follow the names.
+    std::sort(files.begin(), files.end());
+    std::vector<service_ptr_t<metadb_handle>> fresh;
+    for (const auto& file : files) load_wav(file, fresh);
+    size_t added = fresh.size();
+    add_sorted(std::move(fresh));
+    return added;
+}
+
+size_t Library::add_wav(const std::string& file) {
+    std::vector<service_ptr_t<metadb_handle>> fresh;
+    load_wav(file, fresh);
+    size_t added = fresh.size();
+    add_sorted(std::move(fresh));
+    return added;
+}
+
+bool Library::load_wav(const std::string& path, std::vector<service_ptr_t<metadb_handle>>& fresh) {
+    try {
+        FileByteSource source(path);
+        WavInfo info = read_wav_info(source);
+        auto track = make_service<Track>(path, info.length_seconds(), source.size(), info.tags);
+        info.tags.clear();
+        wav_sources_.emplace(track.get_ptr(), WavSource{path, std::move(info)});
+        fresh.push_back(std::move(track));
+        return true;
+    } catch (const std::exception& e) {
+        report_("Skipped " + in_quotes(path) + ": " + e.what());
+        return false;
+    }
+}
+
+size_t Library::add_catalogue(const std::string& file) {
+    std::ifstream in(to_fs_path(file), std::ios::binary);
+    if (!in) {
+        report_("Skipped " + in_quotes(file) + ": cannot open the file");
+        return 0;
+    }
+    std::vector<service_ptr_t<metadb_handle>> fresh;
+    CatalogueReader reader(
+        in_quotes(file),
+        [&](const CatalogueReader::Row& row) {
+            fresh.push_back(make_service<Track>(std::string(row.path), row.length, row.filesize, *row.meta));
+        },
+        report_);
+    try {
+        std::unique_ptr<char[]> block(new char[catalogue_block]);
+        bool sized = false;
+        while (in) {
+            in.read(block.get(), std::streamsize(catalogue_block));
+            size_t got = size_t(in.gcount());
+            if (in.bad()) throw exception_io("read error");
+            if (got == 0) break;
+            reader.feed(block.get(), got);
+            if (!sized && reader.rows_read() > 0) {
+                // Estimate the rows from the first block so the list grows once.
+                in.clear();
+                auto here = in.tellg();
+                in.seekg(0, std::ios::end);
+                auto total = in.tellg();
+                in.seekg(here);
+                if (here > 0 && total > 0)
+                    fresh.reserve(size_t(double(reader.rows_read()) * double(total) / double(here) * 1.05) + 16);
+                sized = true;
+            }
+        }
+        reader.finish();
+    } catch (const std::exception& e) {
+        report_("Skipped " + in_quotes(file) + ": " + e.what());
+        return 0;
+    }
+    size_t added = fresh.size();
+    add_sorted(std::move(fresh));
+    return added;
+}
+
+void Library::add_sorted(std::vector<service_ptr_t<metadb_handle>> fresh) {
+    if (fresh.empty()) return;
+    std::sort(fresh.begin(), fresh.end(), by_identity);
+    if (items_.empty()) {
+        items_ = std::move(fresh);
+        return;
+    }
+    size_t middle = items_.size();
+    items_.reserve(items_.size() + fresh.size());
+    for (auto& track : fresh) items_.push_back(std::move(track));
+    std::inplace_merge(items_.begin(), items_.begin() + std::ptrdiff_t(middle), items_.end(), by_identity);
+}
+
+void Library::clear() {
+    items_.clear();
+    wav_sources_.clear();
+}
+
+std::shared_ptr<const Pcm> Library::decode(const metadb_handle* track) const {
+    auto it = wav_sources_.find(track);
+    if (it == wav_sources_.end()) return nullptr;
+    try {
+        FileByteSource source(it->second.path);
+        return std::make_shared<const Pcm>(decode_wav(source, it->second.info));
+    } catch (const std::exception& e) {
+        report_("Cannot decode " + in_quotes(it->second.path) + ": " + e.what());
+        return nullptr;
+    }
+}
+
+}  // namespace orvex::core

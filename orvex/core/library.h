@@ -1,0 +1,60 @@
+#pragma once
+// The host's media library: tracks from folders of WAV files (scanned recursively) and from
+// tab-separated catalogues (orvex/core/catalogue_reader.h), listed in ascending identity
+// order (the address of the track object). A file that cannot be read is skipped and
+// reported by name; the rest loads. WAV tracks can be decoded for playback.
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "host/library.h"
+#include "orvex/core/pcm.h"
+#include "orvex/core/wav_reader.h"
+
+namespace orvex::core {
+
+class Library {
+public:
+    using Report = std::function<void(const std::string&)>;
+    explicit Library(Report report);
+    ~Library();
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+
+    // A folder, a .tsv catalogue or a single .wav file. Answers the tracks added.
+    // Throws exception_io when the path is none of these.
+    size_t add_path(const std::string& path);
+    size_t add_folder(const std::string& folder);
+    size_t add_catalogue(const std::string& file);
+    size_t add_wav(const std::string& file);
+    void clear();
+
+    // Ascending identity order.
+    const std::vector<service_ptr_t<metadb_handle>>& items() const { return items_; }
+    size_t size() const { return items_.size(); }
+
+    // The decoded audio of a WAV track of this library; null for catalogue tracks and for
+    // files that can no longer be read (reported).
+    std::shared_ptr<const Pcm> decode(const metadb_handle* track) const;
+
+    // The library_manager_v2 service over this library.
+    service_ptr_t<library_manager> service();
+
+private:
+    struct WavSource {
+        std::string path;
+        WavInfo info;
+    };
+    void add_sorted(std::vector<service_ptr_t<metadb_handle>> fresh);
+    bool load_wav(const std::string& path, std::vector<service_ptr_t<metadb_handle>>& fresh);
+
+    Report report_;
+    std::vector<service_ptr_t<metadb_handle>> items_;
+    std::unordered_map<const metadb_handle*, WavSource> wav_sources_;
+    service_ptr_t<library_manager> service_;
+};
+
+}  // namespace orvex::core

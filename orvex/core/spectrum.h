@@ -1,0 +1,35 @@
+#pragma once
+// Spectrum of decoded audio at a time: a window of N samples centred on that time (samples
+// before the start or after the end count as silence), weighted with a Hann window, through
+// a real FFT; N/2 magnitude bins per channel, bin k centred on k * rate / N Hz, interleaved
+// by channel. Magnitudes are scaled by 2 / (sum of the window), so a full-scale sine whose
+// frequency is a bin centre gives about 1.0 in that bin.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "host/visualisation.h"
+#include "orvex/core/fft.h"
+#include "orvex/core/pcm.h"
+
+namespace orvex::core {
+
+class SpectrumAnalyser {
+public:
+    static constexpr uint32_t max_fft_size = 1u << 20;
+
+    // False (the chunk untouched) when N is not a power of two from 2 to max_fft_size or the
+    // window holds no sample of the audio.
+    bool analyse(const Pcm& pcm, double time, uint32_t fft_size, audio_chunk& chunk);
+
+private:
+    void prepare(uint32_t fft_size);
+
+    std::unique_ptr<RealFft> fft_;
+    std::vector<float> window_;
+    double window_sum_ = 0;
+    std::vector<float> frame_;
+    std::vector<std::complex<double>> bins_;
+};
+
+}  // namespace orvex::core
