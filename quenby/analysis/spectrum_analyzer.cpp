@@ -1,0 +1,145 @@
+#include "quenby/analysis/spectrum_analyzer.h"
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <cmath>
+
+#include "quenby/analysis/constants.h"
+
+namespace quenby {
+
+int level_to_height(float level, int amplitude_min, float pixels_per_db) {
+    const float offset = (level - float(amplitude_min)) * pixels_per_db;
+    // Out-of-range and not-a-number levels saturate instead of overflowing the conversion.
+    constexpr float limit = 1e9f;
+    if (!(offset > -limit)) return -int(limit);
+    if (!(offset < limit)) return int(limit);
+    return int(std::nearbyint(offset));
+}
+
+SpectrumAnalyzer::SpectrumAnalyzer(const SpectrumSettings& settings) : settings_(settings) {
+    for (int n = 0; n < note_count; ++n) notes_[size_t(n)] = NoteRecord{floor_level, floor_level, 0, note_label(n)};
+}
+
+void SpectrumAnalyzer::reset_levels() {
+    for (NoteRecord& note : notes_) {
+        note.level = floor_level;
+        note.peak = floor_level;
+        note.hold = 0;
+    }
+}
+
+void SpectrumAnalyzer::clear_hidden_peaks() {
+    for (int n = 0; n < note_count - 1; ++n)
+        if (n < settings_.note_first || n > settings_.note_last) notes_[size_t(n)].peak = floor_level;
+}
+
+bool SpectrumAnalyzer::update(int32_t elapsed_ms, orvex::visualisation_stream& stream) {
+    if (elapsed_ms == 0) return false;
+    const int log2 = std::clamp<int>(settings_.fft_size_log2, 10, 15);
+    const uint32_t fft_size = 1u << log2;
+    double time = 0;
+    if (!stream.get_absolute_time(time)) return false;
+    if (!stream.get_spectrum_absolute(chunk_, time, fft_size)) return false;
+    if (!chunk_holds(fft_size / 2)) return false;
+    compute_levels(fft_size, elapsed_ms);
+    return true;
+}
+
+bool SpectrumAnalyzer::chunk_holds(size_t bins) const {
+    const uint32_t channels = chunk_.channels();
+    // Every configuration bit walked below stands for one stored value of a bin.
+    const int configured = std::popcount(chunk_.channel_config() & all_channels);
+    return chunk_.data() && channels > 0 && uint32_t(configured) <= channels && chunk_.sample_rate() > 0 &&
+           chunk_.allocated() / channels >= bins;
+}
+
+float SpectrumAnalyzer::mix_channels(size_t bins) {
+    const uint32_t mask = settings_.channel_mask;
+    const uint32_t config = chunk_.channel_config();
+    // One selection bit per configured channel below a leading 1, the first channel lowest;
+    // that 1 ends the walk as a sentinel.
+    uint32_t pattern = 1;
+    uint32_t selected = 0;
+    for (int bit = 17; bit >= 0; --bit) {
+        if (config & (1u << bit)) {
+            const uint32_t take = (mask >> bit) & 1u;
+            pattern = pattern << 1 | take;
+            selected += take;
+        }
+    }
+    const size_t channels = chunk_.channels();
+    float* data = chunk_.data();
+    if (selected < channels) {
+        uint32_t offsets[18];
+        uint32_t count = 0;
+        for (uint32_t p = pattern, offset = 0; p != 1; p >>= 1, ++offset)
+            if (p & 1u) offsets[count++] = offset;
+        for (size_t i = 0; i < bins; ++i) {
+            const float* bin = data + i * channels;
+            float sum = 0;
+            for (uint32_t k = 0; k < count; ++k) sum += bin[offsets[k]];
+            data[i] = sum;
+        }
+    } else if (selected > 1) {
+        for (size_t i = 0; i < bins; ++i) {
+            const float* bin = data + i * channels;
+            float sum = bin[0];
+            for (size_t c = 1; c < channels; ++c) sum += bin[c];
+            data[i] = sum;
+        }
+    }
+    return selected ? 1.0f / float(selected) : 1.0f;
+}
+
+void SpectrumAnalyzer::compute_levels(size_t fft_size, int32_t elapsed_ms) {
+    const size_t bins = fft_size / 2;
+    const float scale = mix_channels(bins);
+    const float* value = chunk_.data();
+    const bool move_peaks = elapsed_ms > 0;
+    const float fall = float(double(settings_.peak_gravity) * elapsed_ms * 1e-6);
+
+    const long double bin_limit = static_cast<long double>(bins);
+    auto bin_at_or_above = [&](long double y) {
+        return y >= bin_limit ? bins : y <= 0 ? size_t(0) : size_t(std::ceil(y));
+    };
+
+    const int first = settings_.note_first;
+    const int last = std::min<int>(settings_.note_last, note_count - 1);
+    long double x = note_frequency(settings_, first) * fft_size / chunk_.sample_rate();
+    float edge = float(x * lower_edge_factor);
+    size_t j = bin_at_or_above(edge);
+    for (int n = first; n <= last; ++n) {
+        const long double high = x * upper_edge_factor;
+        const long double width = high - edge;
+        edge = float(high);
+        const size_t end = bin_at_or_above(high);
+        float band_max = 0;
+        for (; j < end; ++j) band_max = std::max(band_max, value[j]);
+
+        long double centre = 0;
+        const long double k = std::ceil(x);
+        if (k >= 1 && k < bin_limit) {
+            const size_t ki = size_t(k);
+            centre = value[ki] + (k - x) * (long double(value[ki - 1]) - value[ki]);
+        }
+        long double band = width > 1 ? band_max + (centre - band_max) / width : centre;
+        band *= scale;
+
+        NoteRecord& note = notes_[size_t(n)];
+        note.level = band > level_floor ? float(db_factor * std::log10(band)) : floor_level;
+        if (move_peaks) {
+            // Saturates instead of wrapping when a peak never gets caught.
+            note.hold = note.hold >= INT32_MIN + elapsed_ms ? note.hold - elapsed_ms : INT32_MIN;
+            if (note.hold < 0) note.peak += float(note.hold) * fall;
+            if (note.level >= note.peak) {
+                note.peak = note.level;
+                note.hold = settings_.peak_hold_time;
+            }
+        }
+        x *= semitone_ratio;
+    }
+}
+
+}  // namespace quenby
