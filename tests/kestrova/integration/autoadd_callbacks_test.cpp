@@ -21,8 +21,8 @@ protected:
     orvex::service_ptr_t<orvex::playlist_callback_static> playlist_callback() {
         return orvex::standard_api_create_t<orvex::playlist_callback_static>();
     }
-    size_t pending() { return host_.main_thread().pending(); }
-    void drain() { ASSERT_TRUE(host_.main_thread().drain()) << host_.main_thread().error(); }
+    size_t pending() { return host().main_thread().pending(); }
+    void drain() { ASSERT_TRUE(host().main_thread().drain()) << host().main_thread().error(); }
 
     // Starts item `item` of `playlist` as the playing one and tells the play callback, as
     // the player does when a new track starts.
@@ -151,6 +151,20 @@ TEST_F(AutoaddCallbacks, OtherPlayNotificationsPostNothing) {
     // The track handed over is only borrowed: nothing kept, nothing released.
     EXPECT_EQ(track->add_ref(), refs_before);
     track->release();
+}
+
+// Menu runs, notifications and posted tasks together leave nothing behind: no track, filter,
+// script or generator of the host stays referenced once the host ends.
+TEST_F(AutoaddCallbacks, NothingStaysReferencedAfterRunsAndTopUps) {
+    autoadd_max_items = 10;
+    autoadd_max_remaining = 3;
+    uint32_t pl = new_playlist("Auto mix");
+    add_album(pl, 'B');
+    drain();
+    start_track(pl, playlists().playlist_get_item_count(pl) - 1);
+    drain();
+    ASSERT_GT(playlists().playlist_get_item_count(pl), 12u);
+    EXPECT_EQ(live_objects_after_host_ends(), 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,9 @@ inline Pool make_pool(const std::string& name, const std::string& filter, uint32
 class KestrovaHost : public ::testing::Test {
 protected:
     void SetUp() override {
-        host_.set_report([this](const std::string& line) { reports_.push_back(line); });
-        host_.registry().add_factories(orvex::service_factory_base::list_head());
+        host_ = std::make_unique<orvex::core::Host>();
+        host().set_report([this](const std::string& line) { reports_.push_back(line); });
+        host().registry().add_factories(orvex::service_factory_base::list_head());
         catalogue_ = std::filesystem::temp_directory_path() /
                      ("kestrova_integration_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".tsv");
@@ -43,11 +45,12 @@ protected:
                     out << "C:\\music\\" << album << t << ".wav\t60\t1000\t" << album << '\t' << t << '\t' << album << t
                         << '\n';
         }
-        ASSERT_EQ(host_.library().add_path(catalogue_.string()), 12u);
+        ASSERT_EQ(host().library().add_path(catalogue_.string()), 12u);
     }
 
     void TearDown() override {
-        host_.main_thread().drain();
+        if (host_) host().main_thread().drain();
+        host_.reset();
         pools.remove_all();
         autoadd_max_items = 0;
         autoadd_max_minutes = 0;
@@ -56,7 +59,7 @@ protected:
         std::filesystem::remove(catalogue_);
     }
 
-    orvex::core::PlaylistManager& playlists() { return host_.playlists(); }
+    orvex::core::PlaylistManager& playlists() { return host().playlists(); }
 
     uint32_t new_playlist(const std::string& name) {
         uint32_t index = playlists().create_playlist(name.data(), name.size(), orvex::infinite32);
@@ -76,12 +79,22 @@ protected:
     // Appends the library tracks of `album`, as a user would.
     void add_album(uint32_t playlist, char album) {
         orvex::metadb_handle_list items;
-        for (const auto& track : host_.library().items())
+        for (const auto& track : host().library().items())
             if (track->get_meta("album")[0] == album) items.add_item(track.get_ptr());
         playlists().playlist_insert_items(playlist, orvex::infinite32, items, orvex::bit_array_false());
     }
 
-    orvex::core::Host host_;
+    orvex::core::Host& host() { return *host_; }
+
+    // Ends the host as the application does at exit; every object it handed out must be
+    // gone by then, the component holding on to none.
+    long live_objects_after_host_ends() {
+        host().main_thread().drain();
+        host_.reset();
+        return orvex::core::Host::live_objects();
+    }
+
+    std::unique_ptr<orvex::core::Host> host_;
     std::vector<std::string> reports_;
     std::filesystem::path catalogue_;
 };

@@ -158,8 +158,8 @@ TEST_F(PoolCommands, SeparatorNodesAreNewObjectsHandedOverWithOneReference) {
 TEST_F(PoolCommands, MoreAsksForKestrovasPreferencesPage) {
     set_pools({make_pool("one", "", 1)});
     commands()->execute(4, nullptr);
-    ASSERT_EQ(host_.ui_control().preferences_requests().size(), 1u);
-    EXPECT_EQ(host_.ui_control().preferences_requests()[0], preferences_page_guid);
+    ASSERT_EQ(host().ui_control().preferences_requests().size(), 1u);
+    EXPECT_EQ(host().ui_control().preferences_requests()[0], preferences_page_guid);
     EXPECT_EQ(orvex::guid_to_string(preferences_page_guid), "{54B6686C-86BF-4224-8148-18B7C8D5C719}");
 }
 
@@ -188,7 +188,7 @@ TEST_F(PoolCommands, AllPoolsWithoutPoolsAndSeparatorsDoNothing) {
     c->execute(1, nullptr);
     c->execute(2, nullptr);
     EXPECT_EQ(playlists().playlist_get_item_count(target), 0u);
-    EXPECT_TRUE(host_.ui_control().preferences_requests().empty());
+    EXPECT_TRUE(host().ui_control().preferences_requests().empty());
 }
 
 // The identifier follows the position: once a pool sorting before it is added, the GUID

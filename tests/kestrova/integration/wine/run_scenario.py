@@ -1,0 +1,97 @@
+#!/usr/bin/env python3
+"""Runs one kestrova scenario through the real orvex.exe and kestrova.dll under Wine.
+
+A scenario file has sections, each opened by a line "[name]":
+  [config]   JSON for tools/make-kestrova-config: written as the profile's stored
+             configuration <profile>/config/kestrova.dll.bin before the run (optional)
+  [library]  a tab-separated catalogue; the script finds it as $LIBRARY (optional)
+  [script]   the runner's commands, one per line
+  [expect]   the runner's standard output, exactly
+Lines of the scenario starting with "#" before the first section are comments.
+After the run, the configuration the runner saved must decode to the same settings the
+scenario stored (the component restored them and wrote them back unchanged).
+"""
+import argparse
+import difflib
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+
+def read_sections(path):
+    sections, current = {}, None
+    with open(path, encoding="utf-8") as f:
+        for line in f.read().split("\n"):
+            if line.startswith("[") and line.endswith("]") and line[1:-1].isidentifier():
+                current = line[1:-1]
+                sections[current] = []
+            elif current is not None:
+                sections[current].append(line)
+    return {k: "\n".join(v).strip("\n") for k, v in sections.items()}
+
+
+def windows_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def decode(tool, path):
+    out = subprocess.run([sys.executable, tool, "--read", path], check=True, capture_output=True, text=True)
+    return json.loads(out.stdout)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--stage", required=True)
+    ap.add_argument("--wine-run", required=True)
+    ap.add_argument("--config-tool", required=True)
+    ap.add_argument("scenario")
+    args = ap.parse_args()
+
+    sections = read_sections(args.scenario)
+    with tempfile.TemporaryDirectory(prefix="kestrova-scenario-") as work:
+        profile = os.path.join(work, "profile")
+        config_dir = os.path.join(profile, "config")
+        os.makedirs(config_dir)
+        stored = os.path.join(config_dir, "kestrova.dll.bin")
+        if "config" in sections:
+            subprocess.run([sys.executable, args.config_tool, "-", stored], input=sections["config"], text=True,
+                           check=True)
+            expected_settings = decode(args.config_tool, stored)
+        library = os.path.join(work, "library.tsv")
+        with open(library, "w", encoding="utf-8", newline="\n") as f:
+            f.write(sections.get("library", "path\n") + "\n")
+        script = os.path.join(work, "script.txt")
+        with open(script, "w", encoding="utf-8", newline="\n") as f:
+            f.write(sections["script"].replace("$LIBRARY", windows_path(library)) + "\n")
+
+        run = subprocess.run([args.wine_run, os.path.join(args.stage, "orvex.exe"), "--profile", windows_path(profile),
+                              "--script", windows_path(script)], capture_output=True, text=True, timeout=240)
+        actual = run.stdout.replace("\r\n", "\n").strip("\n")
+        expected = sections.get("expect", "")
+        failed = False
+        if run.returncode != 0:
+            print(f"orvex.exe ended with exit code {run.returncode}\n{run.stderr}")
+            failed = True
+        if actual != expected:
+            print("output differs from [expect]:")
+            for line in difflib.unified_diff(expected.split("\n"), actual.split("\n"), "expected", "actual", lineterm=""):
+                print(line)
+            failed = True
+        if "config" in sections:
+            if not os.path.exists(stored):
+                print("the runner saved no kestrova configuration")
+                failed = True
+            elif decode(args.config_tool, stored) != expected_settings:
+                print("the saved configuration differs from the restored one:")
+                print(json.dumps(decode(args.config_tool, stored), indent=2))
+                failed = True
+        if failed:
+            return 1
+    print("scenario passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
