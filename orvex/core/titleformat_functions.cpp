@@ -36,7 +36,10 @@ bool truth(std::string& out, bool value) {
 
 bool fn_if(FunctionArgs& args, std::string& out) {
     std::string condition;
-    if (args.eval(0, condition)) return args.eval(1, out);
+    if (args.eval(0, condition)) {
+        args.eval(1, out);
+        return true;
+    }
     return args.count() > 2 && args.eval(2, out);
 }
 

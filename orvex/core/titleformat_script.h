@@ -15,7 +15,8 @@
 // Every value carries a flag, "found" (true): a field found, a section or function whose
 // content was found, a true condition. Plain text is not found. Conditions test this flag.
 // The functions (names are case-insensitive; n means the leading integer of a text):
-//   $if(c,then[,else])       then when c is true, else else (or nothing)
+//   $if(c,then[,else])       then when c is true, else else (or nothing); found when c
+//                            is true or the branch taken found a field
 //   $if2(a,else)             a when a is true, else else
 //   $ifequal(n1,n2,then,else)   then when n1 = n2, else else
 //   $ifgreater(n1,n2,then,else) then when n1 > n2, else else
