@@ -122,7 +122,7 @@ void SpectrumAnalyzer::compute_levels(size_t fft_size, int32_t elapsed_ms) {
         const long double k = std::ceil(x);
         if (k >= 1 && k < bin_limit) {
             const size_t ki = size_t(k);
-            centre = value[ki] + (k - x) * (long double(value[ki - 1]) - value[ki]);
+            centre = value[ki] + (k - x) * (static_cast<long double>(value[ki - 1]) - value[ki]);
         }
         long double band = width > 1 ? band_max + (centre - band_max) / width : centre;
         band *= scale;
