@@ -12,6 +12,8 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+// HDROP; WIN32_LEAN_AND_MEAN leaves the shell declarations out of windows.h.
+#include <shellapi.h>
 #if defined(ORVEX_SHARED_BUILD)
 #define SHARED_EXPORT __declspec(dllexport)
 #else
