@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/exceptions.h"
+#include "orvex/core/library.h"
+#include "wav_fixture.h"
+
+namespace orvex::core {
+namespace {
+
+using test::TempFolder;
+using test::WavSpec;
+
+class LibraryTest : public ::testing::Test {
+protected:
+    std::vector<std::string> reports;
+    Library library{[this](const std::string& line) { reports.push_back(line); }};
+
+    const metadb_handle* find(const std::string& suffix) const {
+        for (const auto& t : library.items()) {
+            std::string path = t->get_path();
+            if (path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0)
+                return t.get_ptr();
+        }
+        return nullptr;
+    }
+    std::string meta(const metadb_handle* t, const char* name) const {
+        const char* v = t->get_meta(name);
+        return v ? v : "<absent>";
+    }
+    bool reported(const std::string& needle) const {
+        return std::any_of(reports.begin(), reports.end(), [&](const std::string& r) { return r.find(needle) != std::string::npos; });
+    }
+};
+
+TEST_F(LibraryTest, WavFolderGivesTagsLengthAndSizeRecursively) {
+    TempFolder dir("wav");
+    WavSpec spec;
+    spec.info = {{"INAM", "Blue Train"}, {"IART", "John Coltrane"}, {"IPRD", "Blue Train"}, {"IGNR", "Jazz"},
+                 {"ICRD", "1957"},       {"ITRK", "1"},             {"IAAR", "Coltrane"}};
+    auto bytes = test::make_wav(spec, test::sine(440, 0.5, 44100, 2, 44100 * 3 / 2));
+    test::write_file(dir.path() / "a" / "b" / "one.wav", bytes);
+    WavSpec mono;
+    mono.channels = 1;
+    mono.format = 3;
+    mono.bits = 32;
+    mono.rate = 8000;
+    test::write_file(dir.path() / "two.WAV", test::make_wav(mono, std::vector<float>(4000, 0.25f)));
+    test::write_text(dir.path() / "notes.txt", "not audio");
+
+    EXPECT_EQ(library.add_path(dir.str()), 2u);
+    ASSERT_EQ(library.size(), 2u);
+    const metadb_handle* one = find("one.wav");
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(meta(one, "title"), "Blue Train");
+    EXPECT_EQ(meta(one, "ARTIST"), "John Coltrane");
+    EXPECT_EQ(meta(one, "album"), "Blue Train");
+    EXPECT_EQ(meta(one, "genre"), "Jazz");
+    EXPECT_EQ(meta(one, "date"), "1957");
+    EXPECT_EQ(meta(one, "tracknumber"), "1");
+    EXPECT_EQ(meta(one, "album artist"), "Coltrane");
+    EXPECT_DOUBLE_EQ(one->get_length(), 1.5);
+    EXPECT_EQ(one->get_filestats().size, bytes.size());
+
+    const metadb_handle* two = find("two.WAV");
+    ASSERT_NE(two, nullptr);
+    EXPECT_DOUBLE_EQ(two->get_length(), 0.5);
+    EXPECT_EQ(meta(two, "title"), "<absent>");
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(LibraryTest, Latin1TagTextIsConverted) {
+    TempFolder dir("latin1");
+    WavSpec spec;
+    spec.info = {{"IART", "Bj\xF6rk"}, {"INAM", "J\xC3\xB3ga"}};
+    test::write_file(dir.path() / "x.wav", test::make_wav(spec, std::vector<float>(200, 0.0f)));
+    library.add_path(dir.str());
+    ASSERT_EQ(library.size(), 1u);
+    EXPECT_EQ(meta(library.items()[0].get_ptr(), "artist"), "Bj\xC3\xB6rk");
+    EXPECT_EQ(meta(library.items()[0].get_ptr(), "title"), "J\xC3\xB3ga");
+}
+
+TEST_F(LibraryTest, UnreadableFilesAreSkippedByNameAndTheRestLoads) {
+    TempFolder dir("bad");
+    WavSpec spec;
+    auto good = test::make_wav(spec, std::vector<float>(400, 0.1f));
+    test::write_file(dir.path() / "good.wav", good);
+    test::write_file(dir.path() / "empty.wav", {});
+    test::write_file(dir.path() / "text.wav", std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!'});
+    test::write_file(dir.path() / "truncated.wav", std::vector<uint8_t>(good.begin(), good.begin() + 30));
+    auto no_data = good;
+    std::memcpy(no_data.data() + 36, "junk", 4);
+    test::write_file(dir.path() / "nodata.wav", no_data);
+    WavSpec adpcm;
+    adpcm.format = 2;
+    adpcm.bits = 4;
+    test::write_file(dir.path() / "adpcm.wav", test::make_wav(adpcm, {}));
+
+    EXPECT_EQ(library.add_path(dir.str()), 1u);
+    EXPECT_EQ(library.size(), 1u);
+    for (const char* name : {"empty.wav", "text.wav", "truncated.wav", "nodata.wav", "adpcm.wav"})
+        EXPECT_TRUE(reported(std::string(name) + "\"")) << name;
+    EXPECT_TRUE(reported("not a RIFF WAVE file"));
+    EXPECT_TRUE(reported("no data chunk"));
+    EXPECT_TRUE(reported("unsupported sample format 2"));
+    EXPECT_EQ(reports.size(), 5u);
+}
+
+TEST_F(LibraryTest, DataChunkCutShortKeepsTheFramesPresent) {
+    TempFolder dir("short");
+    WavSpec spec;
+    auto bytes = test::make_wav(spec, std::vector<float>(2 * 1000, 0.1f));
+    bytes.resize(bytes.size() - 401);  // 100 frames and a quarter missing
+    test::write_file(dir.path() / "cut.wav", bytes);
+    library.add_path(dir.str());
+    ASSERT_EQ(library.size(), 1u);
+    EXPECT_DOUBLE_EQ(library.items()[0]->get_length(), 899.0 / 44100.0);
+}
+
+TEST_F(LibraryTest, CatalogueReservedColumnsAndMetadata) {
+    TempFolder dir("tsv");
+    test::write_text(dir.path() / "lib.tsv",
+                     "\xEF\xBB\xBFPath\tLENGTH\tfilesize\tartist\talbum artist\ttitle\r\n"
+                     "/m/a.flac\t215.5\t1234567\tAlpha\t\tSong A\r\n"
+                     "/m/b.flac\t\t\tBeta\tVarious\tSong B\r\n"
+                     "\n"
+                     "/m/c.flac\t60\t99\tGamma");  // no line end, fewer cells
+    EXPECT_EQ(library.add_path(dir.str("lib.tsv")), 3u);
+    const metadb_handle* a = find("a.flac");
+    const metadb_handle* b = find("b.flac");
+    const metadb_handle* c = find("c.flac");
+    ASSERT_TRUE(a && b && c);
+    EXPECT_DOUBLE_EQ(a->get_length(), 215.5);
+    EXPECT_EQ(a->get_filestats().size, 1234567u);
+    EXPECT_EQ(meta(a, "artist"), "Alpha");
+    EXPECT_EQ(meta(a, "album artist"), "<absent>");
+    EXPECT_EQ(meta(a, "path"), "<absent>");
+    EXPECT_EQ(meta(a, "length"), "<absent>");
+    EXPECT_STREQ(a->get_path(), "/m/a.flac");
+    EXPECT_DOUBLE_EQ(b->get_length(), 0.0);
+    EXPECT_EQ(b->get_filestats().size, 0u);
+    EXPECT_EQ(meta(b, "album artist"), "Various");
+    EXPECT_EQ(meta(c, "title"), "<absent>");
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(LibraryTest, CatalogueBadRowsAreSkippedWithTheirLineNumbers) {
+    TempFolder dir("tsvbad");
+    test::write_text(dir.path() / "lib.tsv",
+                     "path\tlength\tfilesize\ttitle\n"
+                     "/ok/1\t1\t1\tfine\n"
+                     "/bad/length\tlong\t1\tx\n"
+                     "\t5\t1\tno path\n"
+                     "/bad/size\t1\t-3\tx\n"
+                     "/bad/cells\t1\t1\tx\textra\n"
+                     "/bad/nan\tnan\t1\tx\n"
+                     "/ok/2\t2\t2\tfine\n");
+    EXPECT_EQ(library.add_path(dir.str("lib.tsv")), 2u);
+    EXPECT_TRUE(reported("line 3: row skipped, length \"long\""));
+    EXPECT_TRUE(reported("line 4: row skipped, no path"));
+    EXPECT_TRUE(reported("line 5: row skipped, file size \"-3\""));
+    EXPECT_TRUE(reported("line 6: row skipped, more cells than the header row"));
+    EXPECT_TRUE(reported("line 7: row skipped"));
+    EXPECT_EQ(reports.size(), 5u);
+}
+
+TEST_F(LibraryTest, ManyBadRowsAreSummarised) {
+    TempFolder dir("tsvmany");
+    std::string text = "path\tlength\n";
+    for (int i = 0; i < 25; ++i) text += "/x\tbad\n";
+    test::write_text(dir.path() / "lib.tsv", text);
+    EXPECT_EQ(library.add_path(dir.str("lib.tsv")), 0u);
+    EXPECT_EQ(reports.size(), 11u);
+    EXPECT_TRUE(reported(": 15 more rows skipped"));
+}
+
+TEST_F(LibraryTest, CatalogueWithoutPathColumnOrHeaderIsSkippedWhole) {
+    TempFolder dir("tsvnohdr");
+    test::write_text(dir.path() / "a.tsv", "title\tartist\nx\ty\n");
+    test::write_text(dir.path() / "b.tsv", "");
+    EXPECT_EQ(library.add_path(dir.str("a.tsv")), 0u);
+    EXPECT_EQ(library.add_path(dir.str("b.tsv")), 0u);
+    EXPECT_TRUE(reported("a.tsv\": the header row has no \"path\" column"));
+    EXPECT_TRUE(reported("b.tsv\" has no header row"));
+    EXPECT_EQ(library.size(), 0u);
+}
+
+TEST_F(LibraryTest, PathThatIsNoLibraryRaises) {
+    TempFolder dir("nolib");
+    test::write_text(dir.path() / "notes.txt", "x");
+    EXPECT_THROW(library.add_path(dir.str("missing")), exception_io_not_found);
+    EXPECT_THROW(library.add_path(dir.str("notes.txt")), exception_io);
+}
+
+TEST_F(LibraryTest, ItemsStayInAscendingIdentityOrderAcrossLoads) {
+    TempFolder dir("order");
+    std::string text = "path\tlength\n";
+    for (int i = 0; i < 500; ++i) text += "/t/" + std::to_string(i) + "\t1\n";
+    test::write_text(dir.path() / "one.tsv", text);
+    test::write_text(dir.path() / "two.tsv", text);
+    library.add_path(dir.str("one.tsv"));
+    library.add_path(dir.str("two.tsv"));
+    ASSERT_EQ(library.size(), 1000u);
+    const auto& items = library.items();
+    for (size_t i = 1; i < items.size(); ++i)
+        ASSERT_TRUE(std::less<const metadb_handle*>()(items[i - 1].get_ptr(), items[i].get_ptr())) << i;
+
+    metadb_handle_list all;
+    library.service().query<library_manager_v2>()->get_all_items(all);
+    ASSERT_EQ(all.get_count(), 1000u);
+    for (size_t i = 0; i < all.get_count(); ++i) ASSERT_EQ(all[i], items[i].get_ptr());
+}
+
+TEST_F(LibraryTest, CatalogueRowsSplitAcrossReadBlocksLoadWhole) {
+    TempFolder dir("blocks");
+    // Rows of varying length so that some straddle the 8 MiB read blocks.
+    std::string text = "path\tlength\ttitle\n";
+    size_t rows = 0;
+    while (text.size() < (17u << 20)) {
+        text += "/p/" + std::to_string(rows) + "\t" + std::to_string(rows % 600) + "\t" + std::string(rows % 97, 'x') + "\n";
+        ++rows;
+    }
+    test::write_text(dir.path() / "big.tsv", text);
+    EXPECT_EQ(library.add_path(dir.str("big.tsv")), rows);
+    EXPECT_TRUE(reports.empty());
+    size_t with_title = std::count_if(library.items().begin(), library.items().end(),
+                                      [](const auto& t) { return t->get_meta("title") != nullptr; });
+    EXPECT_EQ(with_title, rows - (rows + 96) / 97);
+}
+
+TEST_F(LibraryTest, DecodesWavTracksOnlyForPlayback) {
+    TempFolder dir("decode");
+    WavSpec spec;
+    spec.channels = 2;
+    test::write_file(dir.path() / "s.wav", test::make_wav(spec, {0.5f, -0.5f, 0.25f, -1.0f}));
+    test::write_text(dir.path() / "c.tsv", "path\tlength\n/nowhere.wav\t3\n");
+    library.add_path(dir.str("s.wav"));
+    library.add_path(dir.str("c.tsv"));
+    auto pcm = library.decode(find("s.wav"));
+    ASSERT_TRUE(pcm);
+    EXPECT_EQ(pcm->channels, 2u);
+    EXPECT_EQ(pcm->sample_rate, 44100u);
+    EXPECT_EQ(pcm->channel_config, 3u);
+    ASSERT_EQ(pcm->samples.size(), 4u);
+    EXPECT_FLOAT_EQ(pcm->samples[0], 0.5f);
+    EXPECT_FLOAT_EQ(pcm->samples[1], -0.5f);
+    EXPECT_FLOAT_EQ(pcm->samples[3], -1.0f);
+    EXPECT_FALSE(library.decode(find("/nowhere.wav")));
+}
+
+}  // namespace
+}  // namespace orvex::core

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "core_fixture.h"
+#include "orvex/core/fft.h"
+#include "orvex/core/library.h"
+#include "orvex/core/playback.h"
+#include "orvex/core/playlist_manager.h"
+#include "orvex/core/random_source.h"
+#include "orvex/core/spectrum.h"
+#include "orvex/core/visualisation.h"
+#include "wav_fixture.h"
+
+namespace orvex::core {
+namespace {
+
+TEST(RealFft, MatchesADirectTransform) {
+    for (size_t n : {2u, 4u, 16u, 64u}) {
+        std::vector<float> x(n);
+        for (size_t i = 0; i < n; ++i) x[i] = float(std::sin(double(i) * 1.7) + 0.3 * std::cos(double(i * i)));
+        RealFft fft(n);
+        std::vector<std::complex<double>> got(n / 2);
+        fft.transform(x.data(), got.data());
+        for (size_t k = 0; k < n / 2; ++k) {
+            std::complex<double> want = 0;
+            for (size_t i = 0; i < n; ++i) want += double(x[i]) * std::polar(1.0, -2.0 * std::numbers::pi * double(k * i) / double(n));
+            EXPECT_NEAR(got[k].real(), want.real(), 1e-9) << n << " " << k;
+            EXPECT_NEAR(got[k].imag(), want.imag(), 1e-9) << n << " " << k;
+        }
+    }
+}
+
+Pcm sine_pcm(double frequency, uint32_t rate, uint32_t channels, size_t frames, double amplitude = 1.0) {
+    Pcm pcm;
+    pcm.sample_rate = rate;
+    pcm.channels = channels;
+    pcm.channel_config = default_channel_config(channels);
+    pcm.samples = test::sine(frequency, amplitude, rate, channels, frames);
+    return pcm;
+}
+
+class SpectrumSizes : public ::testing::TestWithParam<uint32_t> {};
+
+TEST_P(SpectrumSizes, FullScaleSineAtABinCentreGivesAboutOneInThatBin) {
+    const uint32_t n = GetParam();
+    const uint32_t rate = 44100;
+    const uint32_t bin = n / 8 + 3;
+    const double frequency = double(bin) * rate / n;
+    Pcm pcm = sine_pcm(frequency, rate, 1, 3 * size_t(n));
+    SpectrumAnalyser analyser;
+    audio_chunk_impl chunk;
+    ASSERT_TRUE(analyser.analyse(pcm, 1.5 * n / rate, n, chunk));
+    EXPECT_EQ(chunk.sample_rate(), rate);
+    EXPECT_EQ(chunk.channels(), 1u);
+    EXPECT_EQ(chunk.channel_config(), uint32_t(channel_front_center));
+    EXPECT_EQ(chunk.sample_count(), n / 2);
+    ASSERT_GE(chunk.allocated(), n / 2);
+    const float* v = chunk.data();
+    EXPECT_NEAR(v[bin], 1.0, 0.01);
+    EXPECT_NEAR(v[bin - 1], 0.5, 0.01);  // Hann leakage into the neighbours
+    EXPECT_NEAR(v[bin + 1], 0.5, 0.01);
+    for (uint32_t k = 0; k < n / 2; ++k)
+        if (k + 1 < bin || k > bin + 1) {
+            ASSERT_LT(v[k], 0.01) << k;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, SpectrumSizes, ::testing::Values(64u, 1024u, 2048u, 4096u, 8192u, 16384u, 32768u));
+
+TEST(Spectrum, StereoBinsAreInterleavedByChannel) {
+    const uint32_t n = 1024, rate = 48000;
+    Pcm pcm;
+    pcm.sample_rate = rate;
+    pcm.channels = 2;
+    pcm.channel_config = channel_front_left | channel_front_right;
+    auto left = test::sine(double(100) * rate / n, 1.0, rate, 1, 4 * n);
+    auto right = test::sine(double(200) * rate / n, 0.5, rate, 1, 4 * n);
+    for (size_t i = 0; i < left.size(); ++i) {
+        pcm.samples.push_back(left[i]);
+        pcm.samples.push_back(right[i]);
+    }
+    SpectrumAnalyser analyser;
+    audio_chunk_impl chunk;
+    ASSERT_TRUE(analyser.analyse(pcm, 0.04, n, chunk));
+    EXPECT_EQ(chunk.channels(), 2u);
+    EXPECT_EQ(chunk.channel_config(), 3u);
+    const float* v = chunk.data();
+    EXPECT_NEAR(v[100 * 2 + 0], 1.0, 0.01);
+    EXPECT_LT(v[100 * 2 + 1], 0.01);
+    EXPECT_NEAR(v[200 * 2 + 1], 0.5, 0.01);
+    EXPECT_LT(v[200 * 2 + 0], 0.01);
+}
+
+TEST(Spectrum, RefusesBadSizesAndTimesWithoutData) {
+    Pcm pcm = sine_pcm(440, 44100, 1, 44100);
+    SpectrumAnalyser analyser;
+    audio_chunk_impl chunk;
+    for (uint32_t n : {0u, 1u, 1000u, 3u, SpectrumAnalyser::max_fft_size * 2}) EXPECT_FALSE(analyser.analyse(pcm, 0.5, n, chunk)) << n;
+    EXPECT_FALSE(analyser.analyse(pcm, 5.0, 1024, chunk));
+    EXPECT_FALSE(analyser.analyse(pcm, -1.0, 1024, chunk));
+    EXPECT_FALSE(analyser.analyse(pcm, NAN, 1024, chunk));
+    EXPECT_EQ(chunk.data(), nullptr);
+    EXPECT_TRUE(analyser.analyse(pcm, 0.0, 1024, chunk));  // half the window holds audio
+}
+
+class VisualisationTest : public ::testing::Test {
+protected:
+    test::TempFolder dir{"vis"};
+    ServiceRegistry registry;
+    Library library{[](const std::string&) {}};
+    RandomSource random;
+    service_ptr_t<PlaylistManager> playlists = make_service<PlaylistManager>(registry);
+    Playback playback{*playlists, library, random, registry};
+    service_ptr_t<VisualisationManager> manager = make_service<VisualisationManager>(playback);
+    uint32_t p = playlists->create_playlist("P", SIZE_MAX, infinite32);
+
+    void add(const std::string& path) {
+        library.add_path(path);
+        metadb_handle_list all;
+        for (const auto& t : library.items())
+            if (std::string(t->get_path()) == path) all.add_item(t.get_ptr());
+        playlists->playlist_insert_items(p, infinite32, all, bit_array_false());
+    }
+};
+
+TEST_F(VisualisationTest, StreamAnswersTimeAndSpectrumOfThePlayingWav) {
+    test::WavSpec spec;
+    spec.channels = 1;
+    const uint32_t n = 4096;
+    const double frequency = 40.0 * spec.rate / n;
+    test::write_file(dir.path() / "tone.wav", test::make_wav(spec, test::sine(frequency, 0.5, spec.rate, 1, spec.rate * 2)));
+    add(dir.str("tone.wav"));
+
+    service_ptr_t<visualisation_stream> stream;
+    manager->create_stream(stream, 1);
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(visualisation_stream_flags(*stream), 1u);
+    double t = -1;
+    audio_chunk_impl chunk;
+    EXPECT_FALSE(stream->get_absolute_time(t));
+    EXPECT_FALSE(stream->get_spectrum_absolute(chunk, 0.5, n));
+
+    playback.play(p, 0);
+    playback.advance(0.75);
+    ASSERT_TRUE(stream->get_absolute_time(t));
+    EXPECT_DOUBLE_EQ(t, 0.75);
+    ASSERT_TRUE(stream->get_spectrum_absolute(chunk, t, n));
+    EXPECT_EQ(chunk.channel_config(), uint32_t(channel_front_center));
+    EXPECT_NEAR(chunk.data()[40], 0.5, 0.01);
+
+    playback.stop();
+    EXPECT_FALSE(stream->get_absolute_time(t));
+    EXPECT_FALSE(stream->get_spectrum_absolute(chunk, 0.75, n));
+}
+
+TEST_F(VisualisationTest, CatalogueTracksHaveNoSpectrum) {
+    test::write_text(dir.path() / "c.tsv", "path\tlength\n/x.wav\t10\n");
+    library.add_path(dir.str("c.tsv"));
+    metadb_handle_list all;
+    all.add_item(library.items()[0].get_ptr());
+    playlists->playlist_insert_items(p, infinite32, all, bit_array_false());
+    playback.play(p, 0);
+    service_ptr_t<visualisation_stream> stream;
+    manager->create_stream(stream, 0);
+    double t = 0;
+    audio_chunk_impl chunk;
+    EXPECT_TRUE(stream->get_absolute_time(t));
+    EXPECT_FALSE(stream->get_spectrum_absolute(chunk, t, 1024));
+}
+
+}  // namespace
+}  // namespace orvex::core

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include "host/exceptions.h"
+#include "orvex/core/wav_reader.h"
+#include "wav_fixture.h"
+
+namespace orvex::core {
+namespace {
+
+using test::WavSpec;
+
+struct FormatCase {
+    uint16_t format, bits;
+    float tolerance;
+};
+
+class WavFormats : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(WavFormats, DecodeToFloatWithinTheFormatsPrecision) {
+    const FormatCase& c = GetParam();
+    WavSpec spec;
+    spec.format = c.format;
+    spec.bits = c.bits;
+    spec.channels = 1;
+    std::vector<float> in = {0.0f, 0.5f, -0.5f, 0.25f, -0.75f, 0.9f};
+    auto bytes = test::make_wav(spec, in);
+    MemoryByteSource source(bytes.data(), bytes.size());
+    WavInfo info = read_wav_info(source);
+    EXPECT_EQ(info.frames(), in.size());
+    EXPECT_EQ(info.format.channel_config, 4u);  // front center
+    Pcm pcm = decode_wav(source, info);
+    ASSERT_EQ(pcm.samples.size(), in.size());
+    for (size_t i = 0; i < in.size(); ++i) EXPECT_NEAR(pcm.samples[i], in[i], c.tolerance) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(All, WavFormats,
+                         ::testing::Values(FormatCase{1, 8, 1.0f / 64}, FormatCase{1, 16, 1.0f / 16384},
+                                           FormatCase{1, 24, 1e-6f}, FormatCase{1, 32, 1e-6f}, FormatCase{3, 32, 0.0f}));
+
+TEST(WavReader, ExtensibleHeaderWithChannelMask) {
+    std::vector<uint8_t> b;
+    test::put_id(b, "RIFF");
+    test::put32(b, 0);
+    test::put_id(b, "WAVE");
+    test::put_id(b, "fmt ");
+    test::put32(b, 40);
+    test::put16(b, 0xFFFE);
+    test::put16(b, 2);
+    test::put32(b, 48000);
+    test::put32(b, 48000 * 4);
+    test::put16(b, 4);
+    test::put16(b, 16);
+    test::put16(b, 22);
+    test::put16(b, 16);
+    test::put32(b, 0x3);
+    test::put16(b, 1);  // subformat PCM
+    b.insert(b.end(), 14, 0);
+    test::put_id(b, "data");
+    test::put32(b, 8);
+    b.insert(b.end(), 8, 0);
+    MemoryByteSource source(b.data(), b.size());
+    WavInfo info = read_wav_info(source);
+    EXPECT_EQ(info.format.channels, 2u);
+    EXPECT_EQ(info.format.sample_rate, 48000u);
+    EXPECT_EQ(info.format.channel_config, 3u);
+    EXPECT_EQ(info.frames(), 2u);
+}
+
+TEST(WavReader, NonFiniteFloatSamplesBecomeSilence) {
+    WavSpec spec;
+    spec.format = 3;
+    spec.bits = 32;
+    spec.channels = 1;
+    auto bytes = test::make_wav(spec, {std::nanf(""), INFINITY, 0.5f});
+    MemoryByteSource source(bytes.data(), bytes.size());
+    Pcm pcm = decode_wav(source, read_wav_info(source));
+    EXPECT_EQ(pcm.samples, (std::vector<float>{0.0f, 0.0f, 0.5f}));
+}
+
+TEST(WavReader, RefusesDamagedHeadersWithAReason) {
+    WavSpec spec;
+    auto good = test::make_wav(spec, std::vector<float>(8, 0.0f));
+    struct Damage {
+        const char* name;
+        size_t offset;
+        std::vector<uint8_t> bytes;
+        const char* reason;
+    };
+    const Damage cases[] = {
+        {"zero channels", 22, {0, 0}, "unsupported channel count 0"},
+        {"zero rate", 24, {0, 0, 0, 0}, "sample rate is 0"},
+        {"bad block align", 32, {3, 0}, "block size does not match"},
+        {"odd bits", 34, {12, 0}, "unsupported sample size of 12 bits"},
+        {"not wave", 8, {'A', 'V', 'I', ' '}, "not a RIFF WAVE file"},
+    };
+    for (const auto& d : cases) {
+        auto bytes = good;
+        std::copy(d.bytes.begin(), d.bytes.end(), bytes.begin() + std::ptrdiff_t(d.offset));
+        MemoryByteSource source(bytes.data(), bytes.size());
+        try {
+            read_wav_info(source);
+            ADD_FAILURE() << d.name << " was accepted";
+        } catch (const exception_io_data& e) {
+            EXPECT_NE(std::string(e.what()).find(d.reason), std::string::npos) << d.name << ": " << e.what();
+        }
+    }
+}
+
+TEST(WavReader, HugeChunkSizesDoNotReadPastTheFile) {
+    WavSpec spec;
+    spec.info = {{"INAM", "x"}};
+    auto bytes = test::make_wav(spec, std::vector<float>(8, 0.0f));
+    // The LIST chunk claims 4 GiB.
+    size_t list = 36;
+    ASSERT_EQ(std::string(bytes.begin() + std::ptrdiff_t(list), bytes.begin() + std::ptrdiff_t(list) + 4), "LIST");
+    for (int i = 0; i < 4; ++i) bytes[list + 4 + size_t(i)] = 0xFF;
+    MemoryByteSource source(bytes.data(), bytes.size());
+    EXPECT_THROW(read_wav_info(source), exception_io_data);  // the data chunk is swallowed: none left
+}
+
+}  // namespace
+}  // namespace orvex::core
