@@ -1,0 +1,117 @@
+// orvex.exe, headless: loads the components and runs a command script (see runner.h for
+// the commands and their output, options.h for the command line).
+// Host objects still alive once the host and the components are gone are reported last as
+// "live objects left at exit: <n>".
+// Exit codes: 0 every command ran; 2 a command failed ("line N: message"); 1 the command
+// line or the script could not be used. Component configuration is saved in every case
+// where the components were loaded.
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include "orvex/app/component_set.h"
+#include "orvex/app/options.h"
+#include "orvex/app/runner.h"
+#include "orvex/app/win_text.h"
+#include "orvex/core/host.h"
+#include "orvex/shared/shared.h"
+
+namespace {
+
+using namespace orvex::app;
+
+void print_line(const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+std::vector<std::string> arguments() {
+    int count = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> out;
+    for (int i = 1; i < count; ++i) out.push_back(narrow(argv[i]));
+    LocalFree(argv);
+    return out;
+}
+
+std::string default_components_folder() {
+    std::wstring exe(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD n = GetModuleFileNameW(nullptr, exe.data(), DWORD(exe.size()));
+        if (n < exe.size()) {
+            exe.resize(n);
+            break;
+        }
+        exe.resize(exe.size() * 2);
+    }
+    size_t cut = exe.find_last_of(L"\\/");
+    return narrow(exe.substr(0, cut == std::wstring::npos ? 0 : cut)) + "\\components";
+}
+
+// Ends the components' part of the run in the order the modules need, on every path:
+// configuration saved and services told, then the host's services let go of component
+// objects, and only then (in ComponentSet's destructor) the modules are freed.
+class Teardown {
+public:
+    Teardown(std::unique_ptr<orvex::core::Host>& host, ComponentSet& components) : host_(host), components_(components) {}
+    Teardown(const Teardown&) = delete;
+    Teardown& operator=(const Teardown&) = delete;
+    ~Teardown() {
+        components_.shutdown();
+        host_.reset();
+    }
+
+private:
+    std::unique_ptr<orvex::core::Host>& host_;
+    ComponentSet& components_;
+};
+
+int run(const Options& options) {
+    // Nothing waits for a user: message boxes and file dialogs answer from the seam.
+    shared_seam_enable(true);
+    auto host = std::make_unique<orvex::core::Host>();
+    host->set_report(print_line);
+    ComponentSet components(host->registry(), ConfigStore(options.profile), print_line);
+    Teardown teardown(host, components);
+    components.load_folder(options.components);
+    Runner runner(*host, components, print_line);
+    for (const NumberedCommand& command : options.commands) {
+        try {
+            runner.execute(command.text);
+        } catch (const std::exception& e) {
+            print_line("line " + std::to_string(command.line) + ": " + e.what());
+            return 2;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main() {
+    _setmode(_fileno(stdout), _O_BINARY);
+    Options options;
+    try {
+        options = parse_options(arguments(), default_components_folder());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    try {
+        int code = run(options);
+        // Everything a component took from the host has been given back by now.
+        if (long left = orvex::core::Host::live_objects(); left != 0)
+            print_line("live objects left at exit: " + std::to_string(left));
+        return code;
+    } catch (const std::exception& e) {
+        print_line(std::string("error: ") + e.what());
+        return 1;
+    }
+}
