@@ -2,6 +2,7 @@
 // Import and export of configuration files with the host's file dialogs, file-system
 // services and message boxes (Win32). Every error is caught here and shown to the user.
 #include <windows.h>
+#include <shellapi.h>
 
 #include "quenby/settings/spectrum_settings.h"
 
