@@ -32,6 +32,10 @@ endforeach()
 include(GoogleTest)
 enable_testing()
 
+# One ctest entry per test case by default. Where every program start is expensive (Wine run
+# through an emulator), one entry per test program instead.
+option(ORVEX_TEST_PER_PROGRAM "Register each test program with ctest as one test" OFF)
+
 # orvex_add_gtest(NAME <target> SOURCES ... [LIBS ...] [WORKING_DIRECTORY dir])
 function(orvex_add_gtest)
   cmake_parse_arguments(T "" "NAME;WORKING_DIRECTORY" "SOURCES;LIBS" ${ARGN})
@@ -40,8 +44,13 @@ function(orvex_add_gtest)
   if(NOT T_WORKING_DIRECTORY)
     set(T_WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   endif()
-  gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                       WORKING_DIRECTORY ${T_WORKING_DIRECTORY} PROPERTIES TIMEOUT 300)
+  if(ORVEX_TEST_PER_PROGRAM)
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME} WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
+    set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 1800)
+  else()
+    gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                         WORKING_DIRECTORY ${T_WORKING_DIRECTORY} PROPERTIES TIMEOUT 300)
+  endif()
 endfunction()
 
 # Everything a component or the host ships lands in one staging tree:
