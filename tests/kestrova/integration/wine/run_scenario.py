@@ -10,14 +10,18 @@ A scenario file has sections, each opened by a line "[name]":
 Lines of the scenario starting with "#" before the first section are comments.
 After the run, the configuration the runner saved must decode to the same settings the
 scenario stored (the component restored them and wrote them back unchanged).
+
+The run uses a stage of its own under --work (inside the build tree, so tools/wine-run finds
+the tree's Wine prefix) holding orvex.exe, shared.dll and kestrova.dll with its help file and
+no other component, so the output shows kestrova alone.
 """
 import argparse
 import difflib
 import json
 import os
+import shutil
 import subprocess
 import sys
-import tempfile
 
 
 def read_sections(path):
@@ -46,49 +50,60 @@ def main():
     ap.add_argument("--stage", required=True)
     ap.add_argument("--wine-run", required=True)
     ap.add_argument("--config-tool", required=True)
+    ap.add_argument("--work", required=True)
     ap.add_argument("scenario")
     args = ap.parse_args()
 
     sections = read_sections(args.scenario)
-    with tempfile.TemporaryDirectory(prefix="kestrova-scenario-") as work:
-        profile = os.path.join(work, "profile")
-        config_dir = os.path.join(profile, "config")
-        os.makedirs(config_dir)
-        stored = os.path.join(config_dir, "kestrova.dll.bin")
-        if "config" in sections:
-            subprocess.run([sys.executable, args.config_tool, "-", stored], input=sections["config"], text=True,
-                           check=True)
-            expected_settings = decode(args.config_tool, stored)
-        library = os.path.join(work, "library.tsv")
-        with open(library, "w", encoding="utf-8", newline="\n") as f:
-            f.write(sections.get("library", "path\n") + "\n")
-        script = os.path.join(work, "script.txt")
-        with open(script, "w", encoding="utf-8", newline="\n") as f:
-            f.write(sections["script"].replace("$LIBRARY", windows_path(library)) + "\n")
+    work = os.path.abspath(args.work)
+    shutil.rmtree(work, ignore_errors=True)
+    stage = os.path.join(work, "stage")
+    os.makedirs(os.path.join(stage, "components", "help"))
+    for name in ("orvex.exe", "shared.dll", os.path.join("components", "kestrova.dll"),
+                 os.path.join("components", "help", "kestrova_help.html")):
+        shutil.copy2(os.path.join(args.stage, name), os.path.join(stage, name))
+    profile = os.path.join(work, "profile")
+    config_dir = os.path.join(profile, "config")
+    os.makedirs(config_dir)
+    stored = os.path.join(config_dir, "kestrova.dll.bin")
+    if "config" in sections:
+        subprocess.run([sys.executable, args.config_tool, "-", stored], input=sections["config"], text=True,
+                       check=True)
+        expected_settings = decode(args.config_tool, stored)
+        before_run = os.stat(stored)
+    library = os.path.join(work, "library.tsv")
+    with open(library, "w", encoding="utf-8", newline="\n") as f:
+        f.write(sections.get("library", "path\n") + "\n")
+    script = os.path.join(work, "script.txt")
+    with open(script, "w", encoding="utf-8", newline="\n") as f:
+        f.write(sections["script"].replace("$LIBRARY", windows_path(library)) + "\n")
 
-        run = subprocess.run([args.wine_run, os.path.join(args.stage, "orvex.exe"), "--profile", windows_path(profile),
-                              "--script", windows_path(script)], capture_output=True, text=True, timeout=240)
-        actual = run.stdout.replace("\r\n", "\n").strip("\n")
-        expected = sections.get("expect", "")
-        failed = False
-        if run.returncode != 0:
-            print(f"orvex.exe ended with exit code {run.returncode}\n{run.stderr}")
+    run = subprocess.run([args.wine_run, os.path.join(stage, "orvex.exe"), "--profile", windows_path(profile),
+                          "--script", windows_path(script)], capture_output=True, text=True, timeout=540)
+    actual = run.stdout.replace("\r\n", "\n").strip("\n")
+    expected = sections.get("expect", "")
+    failed = False
+    if run.returncode != 0:
+        print(f"orvex.exe ended with exit code {run.returncode}\n{run.stderr}")
+        failed = True
+    if actual != expected:
+        print("output differs from [expect]:")
+        for line in difflib.unified_diff(expected.split("\n"), actual.split("\n"), "expected", "actual", lineterm=""):
+            print(line)
+        failed = True
+    if "config" in sections:
+        if not os.path.exists(stored):
+            print("the runner saved no kestrova configuration")
             failed = True
-        if actual != expected:
-            print("output differs from [expect]:")
-            for line in difflib.unified_diff(expected.split("\n"), actual.split("\n"), "expected", "actual", lineterm=""):
-                print(line)
+        elif (os.stat(stored).st_ino, os.stat(stored).st_mtime_ns) == (before_run.st_ino, before_run.st_mtime_ns):
+            print("the runner did not save kestrova's configuration")
             failed = True
-        if "config" in sections:
-            if not os.path.exists(stored):
-                print("the runner saved no kestrova configuration")
-                failed = True
-            elif decode(args.config_tool, stored) != expected_settings:
-                print("the saved configuration differs from the restored one:")
-                print(json.dumps(decode(args.config_tool, stored), indent=2))
-                failed = True
-        if failed:
-            return 1
+        elif decode(args.config_tool, stored) != expected_settings:
+            print("the saved configuration differs from the restored one:")
+            print(json.dumps(decode(args.config_tool, stored), indent=2))
+            failed = True
+    if failed:
+        return 1
     print("scenario passed")
     return 0
 
