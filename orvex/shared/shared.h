@@ -63,7 +63,7 @@ SHARED_EXPORT bool uChooseColor(DWORD* color, HWND parent, DWORD* custom_colors1
 // `filters` is "Name|pattern|Name|pattern"; nonzero when a path was chosen (into `out`).
 SHARED_EXPORT int uGetOpenFileName(HWND parent, const char* filters, int filter_index, const char* default_ext,
                                    const char* title, const char* folder, orvex::string_out& out, bool save);
-// Nonzero when a path came back.
+// Nonzero when a path came back. Index 0xFFFFFFFF answers the number of files, as DragQueryFile.
 SHARED_EXPORT UINT uDragQueryFile(HDROP drop, UINT index, orvex::string_out& out);
 SHARED_EXPORT bool ModalDialog_CanCreateNew();
 SHARED_EXPORT void ModalDialog_PokeExisting();
@@ -75,6 +75,15 @@ SHARED_EXPORT void ModalDialog_PokeExisting();
 //   "uMessageBox\tUnsupported format or corrupted file\tQuenby\t16"
 //   "uGetOpenFileName\tAll files|*.*|Configuration files (*.cfg)|*.cfg\t1\tcfg\t(null)\t(null)\t0"
 // A call with no scripted answer left answers as if the user cancelled (message box: IDCANCEL).
+// Answers of each kind are taken in the order given. The records, field by field:
+//   uMessageBox                       text, caption, flags (decimal)
+//   uGetOpenFileName                  filters, filter index, default extension, title, folder, save (0/1)
+//   uChooseColor                      the colour passed in, 8 hex digits (00BBGGRR)
+//   t_font_description::popup_dialog  face name, height
+//   uShellExecute                     verb, file, parameters, folder, show mode
+//   ModalDialog_CanCreateNew, ModalDialog_PokeExisting, uBugCheck   (no fields)
+// A tab, CR or LF inside a text is written as \t, \r or \n, so each record stays one line.
+// uShellExecute with no scripted result makes the real call.
 SHARED_EXPORT void shared_seam_enable(bool enabled);
 SHARED_EXPORT bool shared_seam_enabled();
 SHARED_EXPORT void shared_seam_reset();  // clears answers and records
