@@ -14,6 +14,10 @@
 #include "host/utf8.h"
 #include "kestrova/engine/rand_hook.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 namespace kestrova {
 
 namespace {
@@ -42,6 +46,22 @@ void compute_keys(const orvex::metadb_handle_list& tracks, const Script& script,
     }
 }
 
+// Windows starts every thread at normal priority; workers take the caller's instead, so a
+// sort on a lowered thread does not compete with the rest of the system. Elsewhere threads
+// inherit it already.
+class CallerPriority {
+public:
+#if defined(_WIN32)
+    CallerPriority() : priority_(GetThreadPriority(GetCurrentThread())) {}
+    void apply() const { SetThreadPriority(GetCurrentThread(), priority_); }
+
+private:
+    int priority_;
+#else
+    void apply() const {}
+#endif
+};
+
 size_t worker_count(size_t tracks) {
     if (tracks < parallel_threshold) return 1;
     const size_t hardware = std::max(1u, std::thread::hardware_concurrency());
@@ -60,11 +80,13 @@ std::vector<std::u16string> make_keys(const orvex::metadb_handle_list& tracks, c
     }
     std::vector<std::thread> threads;
     std::vector<std::exception_ptr> errors(workers);
+    const CallerPriority priority;
     const size_t slice = (n + workers - 1) / workers;
     for (size_t w = 0; w < workers; ++w) {
         const size_t first = std::min(n, w * slice);
         const size_t last = std::min(n, first + slice);
         threads.emplace_back([&, w, first, last] {
+            priority.apply();
             try {
                 compute_keys(tracks, script, *randoms[w], first, last, keys);
             } catch (...) {
