@@ -32,16 +32,27 @@ const Schema* intern_schema(std::vector<field_id>&& ids) {
     return raw;
 }
 
+// The block starts with the schema pointer and a flags byte; length and file size follow
+// only when they are not 0 (catalogues often have neither), then the strings.
 constexpr size_t schema_at = 0;
-constexpr size_t length_at = schema_at + sizeof(const Schema*);
-constexpr size_t size_at = length_at + sizeof(double);
-constexpr size_t strings_at = size_at + sizeof(uint64_t);
+constexpr size_t flags_at = schema_at + sizeof(const Schema*);
+constexpr size_t numbers_at = flags_at + 1;
+constexpr unsigned char has_length = 1;
+constexpr unsigned char has_size = 2;
 
 template <class T>
 T read(const char* block, size_t at) {
     T value;
     std::memcpy(&value, block + at, sizeof value);
     return value;
+}
+
+unsigned char flags_of(const char* block) { return static_cast<unsigned char>(block[flags_at]); }
+
+size_t size_at(const char* block) { return numbers_at + ((flags_of(block) & has_length) ? sizeof(double) : 0); }
+
+size_t strings_at(const char* block) {
+    return size_at(block) + ((flags_of(block) & has_size) ? sizeof(uint64_t) : 0);
 }
 
 }  // namespace
@@ -52,7 +63,9 @@ Track::Track(std::string path, double length_seconds, uint64_t file_size,
     std::vector<const std::string*> values;
     ids.reserve(meta.size());
     values.reserve(meta.size());
-    size_t bytes = strings_at + path.size() + 1;
+    unsigned char flags = (length_seconds != 0 ? has_length : 0) | (file_size != 0 ? has_size : 0);
+    size_t header = numbers_at + ((flags & has_length) ? sizeof(double) : 0) + ((flags & has_size) ? sizeof(uint64_t) : 0);
+    size_t bytes = header + path.size() + 1;
     for (const auto& [name, value] : meta) {
         field_id id = FieldNames::intern(name);
         bool seen = false;
@@ -66,9 +79,16 @@ Track::Track(std::string path, double length_seconds, uint64_t file_size,
     block_ = static_cast<char*>(std::malloc(bytes));
     if (!block_) throw std::bad_alloc();
     std::memcpy(block_ + schema_at, &schema, sizeof schema);
-    std::memcpy(block_ + length_at, &length_seconds, sizeof length_seconds);
-    std::memcpy(block_ + size_at, &file_size, sizeof file_size);
-    char* w = block_ + strings_at;
+    block_[flags_at] = static_cast<char>(flags);
+    char* w = block_ + numbers_at;
+    if (flags & has_length) {
+        std::memcpy(w, &length_seconds, sizeof length_seconds);
+        w += sizeof length_seconds;
+    }
+    if (flags & has_size) {
+        std::memcpy(w, &file_size, sizeof file_size);
+        w += sizeof file_size;
+    }
     std::memcpy(w, path.c_str(), path.size() + 1);
     w += path.size() + 1;
     for (const std::string* v : values) {
@@ -79,11 +99,11 @@ Track::Track(std::string path, double length_seconds, uint64_t file_size,
 
 Track::~Track() { std::free(block_); }
 
-const char* Track::get_path() const { return block_ + strings_at; }
+const char* Track::get_path() const { return block_ + strings_at(block_); }
 
-double Track::get_length() const { return read<double>(block_, length_at); }
+double Track::get_length() const { return (flags_of(block_) & has_length) ? read<double>(block_, numbers_at) : 0.0; }
 
-uint64_t Track::file_size() const { return read<uint64_t>(block_, size_at); }
+uint64_t Track::file_size() const { return (flags_of(block_) & has_size) ? read<uint64_t>(block_, size_at(block_)) : 0; }
 
 t_filestats Track::get_filestats() const {
     t_filestats stats;

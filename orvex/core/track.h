@@ -37,8 +37,8 @@ public:
     uint64_t file_size() const;
 
 private:
-    // One allocation: schema pointer, length, file size, then the path and the values in
-    // schema order, each followed by a zero byte.
+    // One allocation: schema pointer, flags, the length and file size when not 0, then the
+    // path and the values in schema order, each followed by a zero byte.
     char* block_ = nullptr;
     [[no_unique_address]] LiveObject live_;
 };

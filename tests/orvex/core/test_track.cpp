@@ -18,6 +18,20 @@ TEST(Track, KeepsPathLengthAndSize) {
     EXPECT_EQ(t->file_size(), 123456789012ull);
 }
 
+TEST(Track, ZeroLengthOrSizeKeepTheOther) {
+    struct Case {
+        double length;
+        uint64_t size;
+    };
+    for (Case c : {Case{0, 0}, Case{0, 7}, Case{3.5, 0}, Case{3.5, 7}}) {
+        auto t = make_track("/p/q.wav", c.length, c.size, {{"artist", "A"}});
+        EXPECT_DOUBLE_EQ(t->get_length(), c.length);
+        EXPECT_EQ(t->get_filestats().size, c.size);
+        EXPECT_STREQ(t->get_path(), "/p/q.wav");
+        EXPECT_STREQ(t->get_meta("artist"), "A");
+    }
+}
+
 TEST(Track, FieldNamesIgnoreCase) {
     auto t = make_track("x", 0, 0, {{"Artist", "A"}, {"ALBUM ARTIST", "B"}, {"Ünïcode", "C"}});
     EXPECT_STREQ(t->get_meta("artist"), "A");
