@@ -49,8 +49,7 @@ t_font_description t_font_description::g_from_logfont(const LOGFONTW& lf) {
     const std::string face = from_wide(lf.lfFaceName, wcsnlen(lf.lfFaceName, LF_FACESIZE));
     // Keep the terminating zero; a cut falls before a character, never inside one.
     size_t length = std::min(face.size(), sizeof d.m_facename - 1);
-    while (length > 0 && length < face.size() && (static_cast<unsigned char>(face[length]) & 0xC0) == 0x80)
-        --length;
+    while (length > 0 && length < face.size() && (static_cast<unsigned char>(face[length]) & 0xC0) == 0x80) --length;
     std::memcpy(d.m_facename, face.data(), length);
     return d;
 }

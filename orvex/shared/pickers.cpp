@@ -45,8 +45,8 @@ bool uChooseColor(DWORD* color, HWND parent, DWORD* custom_colors16) {
     return true;
 }
 
-int uGetOpenFileName(HWND parent, const char* filters, int filter_index, const char* default_ext,
-                     const char* title, const char* folder, orvex::string_out& out, bool save) {
+int uGetOpenFileName(HWND parent, const char* filters, int filter_index, const char* default_ext, const char* title,
+                     const char* folder, orvex::string_out& out, bool save) {
     if (seam().enabled) {
         seam_record("uGetOpenFileName", filters, static_cast<long long>(filter_index), default_ext, title, folder,
                     static_cast<long long>(save ? 1 : 0));

@@ -7,8 +7,8 @@
 
 using namespace orvex::shared;
 
-HINSTANCE uShellExecute(HWND parent, const char* verb, const char* file, const char* parameters,
-                        const char* directory, int show) {
+HINSTANCE uShellExecute(HWND parent, const char* verb, const char* file, const char* parameters, const char* directory,
+                        int show) {
     if (seam().enabled) {
         seam_record("uShellExecute", verb, file, parameters, directory, static_cast<long long>(show));
         if (auto answer = take_answer(seam().shell_answers))

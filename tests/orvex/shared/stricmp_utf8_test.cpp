@@ -22,12 +22,16 @@ const Case cases[] = {
     {"abc", "ab", 1},
     {"", "", 0},
     {"", "a", -1},
-    {"\xC3\x84pfel", "\xC3\xA4PFEL", 0},                            // Äpfel / äPFEL
-    {"\xC3\x89t\xC3\xA9", "\xC3\xA9T\xC3\x89", 0},                  // Été / éTÉ
-    {"\xCE\xA3\xCE\x9F\xCE\xA6", "\xCF\x83\xCE\xBF\xCF\x86", 0},    // ΣΟΦ / σοφ
-    {"\xD0\x9C\xD0\x98\xD0\xA0", "\xD0\xBC\xD0\xB8\xD1\x80", 0},    // МИР / мир
-    {"\xC5\x81\xC3\xB3" "d\xC5\xBA", "\xC5\x82\xC3\x93" "D\xC5\xB9", 0},  // Łódź / łÓDŹ
-    {"\xEF\xBC\xA1", "\xEF\xBD\x81", 0},                            // full-width A / a
+    {"\xC3\x84pfel", "\xC3\xA4PFEL", 0},                          // Äpfel / äPFEL
+    {"\xC3\x89t\xC3\xA9", "\xC3\xA9T\xC3\x89", 0},                // Été / éTÉ
+    {"\xCE\xA3\xCE\x9F\xCE\xA6", "\xCF\x83\xCE\xBF\xCF\x86", 0},  // ΣΟΦ / σοφ
+    {"\xD0\x9C\xD0\x98\xD0\xA0", "\xD0\xBC\xD0\xB8\xD1\x80", 0},  // МИР / мир
+    {"\xC5\x81\xC3\xB3"
+     "d\xC5\xBA",
+     "\xC5\x82\xC3\x93"
+     "D\xC5\xB9",
+     0},                                  // Łódź / łÓDŹ
+    {"\xEF\xBC\xA1", "\xEF\xBD\x81", 0},  // full-width A / a
     {"stra\xC3\x9F"
      "e",
      "STRASSE", 1},                                // ß is one letter, not "ss"
