@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -28,8 +28,12 @@ void* operator new(size_t size) {
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
+// The replaced new takes its memory from malloc, so free is the matching release here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -69,20 +73,27 @@ std::vector<float> noise(size_t count) {
     return v;
 }
 
+// CPU time of this thread, so that time spent descheduled on a busy machine does not count.
+double thread_ns() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+}
+
+// The best of several trials of at least 10 ms each.
 template <class F>
 double best_ns_per_call(F&& call) {
-    using clock = std::chrono::steady_clock;
     double best = 1e300;
-    for (int trial = 0; trial < 7; ++trial) {
+    for (int trial = 0; trial < 9; ++trial) {
         int reps = 0;
-        const auto start = clock::now();
-        auto now = start;
+        const double start = thread_ns();
+        double now = start;
         do {
             call();
             ++reps;
-            now = clock::now();
-        } while (now - start < std::chrono::milliseconds(15));
-        best = std::min(best, std::chrono::duration<double, std::nano>(now - start).count() / reps);
+            now = thread_ns();
+        } while (now - start < 1e7);
+        best = std::min(best, (now - start) / reps);
     }
     return best;
 }

@@ -7,6 +7,5 @@ inline constexpr long double semitone_ratio = 1.0594630943592952645618252949463L
 inline constexpr long double upper_edge_factor = 1.0293022366434920287823718007739L;  // 2^(1/24)
 inline constexpr long double lower_edge_factor = 0.9715319411536058687459882544657L;  // 2^(-1/24)
 inline constexpr float level_floor = 0.00001f;
-inline constexpr long double db_factor = 20.0L;
 
 }  // namespace quenby

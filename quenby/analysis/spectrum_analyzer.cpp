@@ -101,8 +101,12 @@ void SpectrumAnalyzer::compute_levels(size_t fft_size, int32_t elapsed_ms) {
     const float fall = float(double(settings_.peak_gravity) * elapsed_ms * 1e-6);
 
     const long double bin_limit = static_cast<long double>(bins);
+    // ceil(y) limited to 0..bins, without a library call per note.
     auto bin_at_or_above = [&](long double y) {
-        return y >= bin_limit ? bins : y <= 0 ? size_t(0) : size_t(std::ceil(y));
+        if (!(y > 0)) return size_t(0);
+        if (y >= bin_limit) return bins;
+        const size_t t = size_t(y);
+        return static_cast<long double>(t) < y ? t + 1 : t;
     };
 
     const int first = settings_.note_first;
@@ -119,16 +123,14 @@ void SpectrumAnalyzer::compute_levels(size_t fft_size, int32_t elapsed_ms) {
         for (; j < end; ++j) band_max = std::max(band_max, value[j]);
 
         long double centre = 0;
-        const long double k = std::ceil(x);
-        if (k >= 1 && k < bin_limit) {
-            const size_t ki = size_t(k);
-            centre = value[ki] + (k - x) * (static_cast<long double>(value[ki - 1]) - value[ki]);
-        }
+        const size_t k = bin_at_or_above(x);
+        if (k >= 1 && k < bins)
+            centre = value[k] + (k - x) * (static_cast<long double>(value[k - 1]) - value[k]);
         long double band = width > 1 ? band_max + (centre - band_max) / width : centre;
         band *= scale;
 
         NoteRecord& note = notes_[size_t(n)];
-        note.level = band > level_floor ? float(db_factor * std::log10(band)) : floor_level;
+        note.level = band > level_floor ? float(20.0 * std::log10(double(band))) : floor_level;
         if (move_peaks) {
             // Saturates instead of wrapping when a peak never gets caught.
             note.hold = note.hold >= INT32_MIN + elapsed_ms ? note.hold - elapsed_ms : INT32_MIN;
