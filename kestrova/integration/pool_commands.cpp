@@ -76,7 +76,9 @@ void KestrovaCommands::execute(uint32_t index, orvex::service_ptr_t<orvex::servi
     switch (slot_of(index)) {
         case Slot::all_pools: run_all_pools(orvex::infinite32); break;
         case Slot::pool: run_pool(index - 2, orvex::infinite32); break;
-        case Slot::more: orvex::standard_api_create_t<orvex::ui_control>()->show_preferences(preferences_page_guid); break;
+        case Slot::more:
+            orvex::standard_api_create_t<orvex::ui_control>()->show_preferences(preferences_page_guid);
+            break;
         default: break;
     }
 }

@@ -20,15 +20,18 @@ TEST_P(FileNameTable, LastPathPartMustBeExactlyTheExpectedName) {
     EXPECT_EQ(file_name_matches(GetParam().path, "kestrova.dll"), GetParam().accepted) << GetParam().path;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, FileNameTable,
-    testing::Values(NameCase{"kestrova.dll", true}, NameCase{"C:\\Program Files\\Orvex\\components\\kestrova.dll", true},
-                    NameCase{"/home/u/components/kestrova.dll", true}, NameCase{"archive.zip|kestrova.dll", true},
-                    NameCase{"C:kestrova.dll", true}, NameCase{"C:\\x/y|z:kestrova.dll", true},
-                    NameCase{"C:\\components\\Kestrova.dll", false}, NameCase{"KESTROVA.DLL", false},
-                    NameCase{"C:\\components\\kestrova.dll.bak", false}, NameCase{"C:\\components\\my_kestrova.dll", false},
-                    NameCase{"C:\\kestrova.dll\\", false}, NameCase{"kestrova.dll ", false}, NameCase{"", false},
-                    NameCase{"C:\\kestrova.dll\\other.dll", false}));
+INSTANTIATE_TEST_SUITE_P(Paths, FileNameTable,
+                         testing::Values(NameCase{"kestrova.dll", true},
+                                         NameCase{"C:\\Program Files\\Orvex\\components\\kestrova.dll", true},
+                                         NameCase{"/home/u/components/kestrova.dll", true},
+                                         NameCase{"archive.zip|kestrova.dll", true}, NameCase{"C:kestrova.dll", true},
+                                         NameCase{"C:\\x/y|z:kestrova.dll", true},
+                                         NameCase{"C:\\components\\Kestrova.dll", false},
+                                         NameCase{"KESTROVA.DLL", false},
+                                         NameCase{"C:\\components\\kestrova.dll.bak", false},
+                                         NameCase{"C:\\components\\my_kestrova.dll", false},
+                                         NameCase{"C:\\kestrova.dll\\", false}, NameCase{"kestrova.dll ", false},
+                                         NameCase{"", false}, NameCase{"C:\\kestrova.dll\\other.dll", false}));
 
 // The services are reached the way the host reaches them: through the registry.
 class ComponentInfo : public testing::Test {

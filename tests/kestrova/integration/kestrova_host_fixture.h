@@ -34,9 +34,10 @@ protected:
         host_ = std::make_unique<orvex::core::Host>();
         host().set_report([this](const std::string& line) { reports_.push_back(line); });
         host().registry().add_factories(orvex::service_factory_base::list_head());
+        // One file per test: ctest may run the tests of this program side by side.
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
         catalogue_ = std::filesystem::temp_directory_path() /
-                     ("kestrova_integration_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".tsv");
+                     (std::string("kestrova_integration_") + test->test_suite_name() + "_" + test->name() + ".tsv");
         {
             std::ofstream out(catalogue_, std::ios::binary);
             out << "path\tlength\tfilesize\talbum\ttracknumber\ttitle\n";
