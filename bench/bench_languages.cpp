@@ -34,12 +34,12 @@ struct Lcg {
     }
 };
 
-const char* const genres[] = {"Rock", "Jazz", "Pop", "Blues", "Classical", "Folk", "Metal", "Soul",
-                              "Reggae", "Hip Hop", "Country", "Electronic", "Punk", "Funk", "Ambient", "Latin"};
+const char* const genres[] = {"Rock",   "Jazz",    "Pop",     "Blues",      "Classical", "Folk", "Metal",   "Soul",
+                              "Reggae", "Hip Hop", "Country", "Electronic", "Punk",      "Funk", "Ambient", "Latin"};
 
 struct Library {
     metadb_handle_list tracks;
-    size_t heap_bytes = 0;     // heap taken by the tracks
+    size_t heap_bytes = 0;       // heap taken by the tracks
     size_t catalogue_bytes = 0;  // the same rows as tab-separated text
 };
 
@@ -163,7 +163,9 @@ void filter_pass(benchmark::State& state, const char* query) {
     state.counters["matched"] = static_cast<double>(matched);
 }
 
-void BM_FilterScriptIs(benchmark::State& state) { filter_pass(state, "\"%album%\" IS \"an album with the title 4711\""); }
+void BM_FilterScriptIs(benchmark::State& state) {
+    filter_pass(state, "\"%album%\" IS \"an album with the title 4711\"");
+}
 
 void BM_FilterGenreAndDate(benchmark::State& state) { filter_pass(state, "genre IS rock AND date GREATER 1990"); }
 

@@ -38,10 +38,9 @@ Keyword keyword_of(std::string_view word) {
         std::string_view text;
         Keyword keyword;
     } keywords[] = {
-        {"ALL", Keyword::all},         {"AND", Keyword::and_},       {"OR", Keyword::or_},
-        {"NOT", Keyword::not_},        {"MISSING", Keyword::missing}, {"PRESENT", Keyword::present},
-        {"IS", Keyword::is},           {"HAS", Keyword::has},         {"GREATER", Keyword::greater},
-        {"LESS", Keyword::less},       {"EQUAL", Keyword::equal},
+        {"ALL", Keyword::all},         {"AND", Keyword::and_},        {"OR", Keyword::or_},      {"NOT", Keyword::not_},
+        {"MISSING", Keyword::missing}, {"PRESENT", Keyword::present}, {"IS", Keyword::is},       {"HAS", Keyword::has},
+        {"GREATER", Keyword::greater}, {"LESS", Keyword::less},       {"EQUAL", Keyword::equal},
     };
     for (const auto& k : keywords) {
         if (k.text == word) return k.keyword;
@@ -159,7 +158,8 @@ private:
             take_keyword();
             return Node{};
         }
-        if (k != Keyword::none) fail(pos_, "expected a field name or a quoted script before " + quote_for_message(word_at(pos_)));
+        if (k != Keyword::none)
+            fail(pos_, "expected a field name or a quoted script before " + quote_for_message(word_at(pos_)));
         return test();
     }
 
@@ -192,7 +192,8 @@ private:
             case Keyword::less: n.op = Op::less; break;
             case Keyword::equal: n.op = Op::equal; break;
             default:
-                fail(pos_, "expected IS, HAS, GREATER, LESS, EQUAL, MISSING or PRESENT after " + quote_for_message(subject));
+                fail(pos_,
+                     "expected IS, HAS, GREATER, LESS, EQUAL, MISSING or PRESENT after " + quote_for_message(subject));
         }
         std::string_view op_word = word_at(pos_);
         take_keyword();

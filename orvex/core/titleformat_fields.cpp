@@ -133,15 +133,9 @@ bool field_value(const FieldRef& field, const TrackView& track, std::string& scr
             scratch = std::to_string(track.file_size());
             value = scratch;
             return true;
-        case FieldKind::path:
-            value = track.path();
-            return true;
-        case FieldKind::filename:
-            value = file_name(track.path());
-            return true;
-        case FieldKind::directoryname:
-            value = directory_name(track.path());
-            return true;
+        case FieldKind::path: value = track.path(); return true;
+        case FieldKind::filename: value = file_name(track.path()); return true;
+        case FieldKind::directoryname: value = directory_name(track.path()); return true;
     }
     return false;
 }

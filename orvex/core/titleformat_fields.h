@@ -42,7 +42,16 @@ private:
 };
 
 enum class FieldKind : uint8_t {
-    meta, title, album_artist, tracknumber, length, length_seconds, filesize, path, filename, directoryname
+    meta,
+    title,
+    album_artist,
+    tracknumber,
+    length,
+    length_seconds,
+    filesize,
+    path,
+    filename,
+    directoryname
 };
 
 struct FieldRef {

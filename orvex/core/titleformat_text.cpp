@@ -166,7 +166,8 @@ size_t parse_number(std::string_view text, double& value) {
     for (; pos < text.size() && is_digit(text[pos]); ++pos, ++digits) v = v * 10 + (text[pos] - '0');
     if (pos < text.size() && text[pos] == '.' && pos + 1 < text.size() && is_digit(text[pos + 1])) {
         double scale = 0.1;
-        for (++pos; pos < text.size() && is_digit(text[pos]); ++pos, ++digits, scale /= 10) v += (text[pos] - '0') * scale;
+        for (++pos; pos < text.size() && is_digit(text[pos]); ++pos, ++digits, scale /= 10)
+            v += (text[pos] - '0') * scale;
     }
     if (digits == 0) return 0;
     value = negative ? -v : v;

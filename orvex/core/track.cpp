@@ -51,9 +51,7 @@ unsigned char flags_of(const char* block) { return static_cast<unsigned char>(bl
 
 size_t size_at(const char* block) { return numbers_at + ((flags_of(block) & has_length) ? sizeof(double) : 0); }
 
-size_t strings_at(const char* block) {
-    return size_at(block) + ((flags_of(block) & has_size) ? sizeof(uint64_t) : 0);
-}
+size_t strings_at(const char* block) { return size_at(block) + ((flags_of(block) & has_size) ? sizeof(uint64_t) : 0); }
 
 }  // namespace
 
@@ -64,7 +62,8 @@ Track::Track(std::string path, double length_seconds, uint64_t file_size,
     ids.reserve(meta.size());
     values.reserve(meta.size());
     unsigned char flags = (length_seconds != 0 ? has_length : 0) | (file_size != 0 ? has_size : 0);
-    size_t header = numbers_at + ((flags & has_length) ? sizeof(double) : 0) + ((flags & has_size) ? sizeof(uint64_t) : 0);
+    size_t header =
+        numbers_at + ((flags & has_length) ? sizeof(double) : 0) + ((flags & has_size) ? sizeof(uint64_t) : 0);
     size_t bytes = header + path.size() + 1;
     for (const auto& [name, value] : meta) {
         field_id id = FieldNames::intern(name);
@@ -103,7 +102,9 @@ const char* Track::get_path() const { return block_ + strings_at(block_); }
 
 double Track::get_length() const { return (flags_of(block_) & has_length) ? read<double>(block_, numbers_at) : 0.0; }
 
-uint64_t Track::file_size() const { return (flags_of(block_) & has_size) ? read<uint64_t>(block_, size_at(block_)) : 0; }
+uint64_t Track::file_size() const {
+    return (flags_of(block_) & has_size) ? read<uint64_t>(block_, size_at(block_)) : 0;
+}
 
 t_filestats Track::get_filestats() const {
     t_filestats stats;

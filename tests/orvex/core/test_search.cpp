@@ -21,12 +21,17 @@ class Search : public ::testing::Test {
 protected:
     Search() {
         add("C:\\Music\\Miles Davis\\Kind of Blue\\01 So What.flac", 545,
-            {{"artist", "Miles Davis"}, {"album", "Kind of Blue"}, {"title", "So What"}, {"genre", "Jazz"},
-             {"date", "1959"}, {"tracknumber", "1"}});
+            {{"artist", "Miles Davis"},
+             {"album", "Kind of Blue"},
+             {"title", "So What"},
+             {"genre", "Jazz"},
+             {"date", "1959"},
+             {"tracknumber", "1"}});
         add("/m/who.wav", 230, {{"artist", "The Who"}, {"album", "Who's Next"}, {"genre", "Rock"}, {"date", "1971"}});
         add("/m/acdc.wav", 300,
             {{"artist", "AC/DC"}, {"album", "Back in Black"}, {"genre", "Rock"}, {"date", "1980"}, {"comment", ""}});
-        add("/m/bjork.wav", 301.5, {{"artist", "Björk"}, {"album", "Post"}, {"genre", "Rock and Roll"}, {"date", "1995-06-13"}});
+        add("/m/bjork.wav", 301.5,
+            {{"artist", "Björk"}, {"album", "Post"}, {"genre", "Rock and Roll"}, {"date", "1995-06-13"}});
         add("/music/untitled.wav", 10, {});
         add("/m/odd.wav", 60, {{"album", "Say \"Hi\" \\ (AND) OR NOT"}, {"album artist", "Various"}, {"date", "n/a"}});
     }
@@ -86,42 +91,41 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"comment PRESENT", "3"}, Case{"comment IS \"\"", "3"}, Case{"comment HAS \"\"", "3"},
                       Case{"  genre   IS   jazz  ", "1"}, Case{"GENRE IS jazz", "1"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Fields, SearchQueries,
-    ::testing::Values(Case{"album artist IS miles davis", "1"}, Case{"album artist IS various", "6"},
-                      Case{"album artist MISSING", "5"}, Case{"title IS so what", "1"},
-                      Case{"title IS untitled", "5"}, Case{"tracknumber IS 01", "1"},
-                      Case{"tracknumber EQUAL 1", "1"}, Case{"length_seconds GREATER 300", "1,4"},
-                      Case{"length IS 5:00", "3"}, Case{"filesize EQUAL 230000", "2"},
-                      Case{"directoryname IS music", "5"}, Case{"path HAS \"C:\\Music\"", "1"},
-                      Case{"filename IS odd", "6"}));
+INSTANTIATE_TEST_SUITE_P(Fields, SearchQueries,
+                         ::testing::Values(Case{"album artist IS miles davis", "1"},
+                                           Case{"album artist IS various", "6"}, Case{"album artist MISSING", "5"},
+                                           Case{"title IS so what", "1"}, Case{"title IS untitled", "5"},
+                                           Case{"tracknumber IS 01", "1"}, Case{"tracknumber EQUAL 1", "1"},
+                                           Case{"length_seconds GREATER 300", "1,4"}, Case{"length IS 5:00", "3"},
+                                           Case{"filesize EQUAL 230000", "2"}, Case{"directoryname IS music", "5"},
+                                           Case{"path HAS \"C:\\Music\"", "1"}, Case{"filename IS odd", "6"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Logic, SearchQueries,
-    ::testing::Values(Case{"NOT genre IS rock", "1,4,5,6"}, Case{"NOT NOT genre IS jazz", "1"},
-                      Case{"genre IS jazz OR genre IS rock AND date GREATER 1975", "1,3"},
-                      Case{"(genre IS jazz OR genre IS rock) AND date GREATER 1975", "3"},
-                      Case{"NOT genre IS jazz AND date GREATER 0", "2,3,4"},
-                      Case{"NOT (genre IS jazz OR genre MISSING)", "2,3,4"},
-                      Case{"genre IS rock AND date GREATER 1975 OR artist IS the who", "2,3"},
-                      Case{"((ALL))", "1,2,3,4,5,6"}, Case{"NOT ALL", ""}, Case{"genre IS rock AND(date LESS 1975)", "2"}));
+INSTANTIATE_TEST_SUITE_P(Logic, SearchQueries,
+                         ::testing::Values(Case{"NOT genre IS rock", "1,4,5,6"}, Case{"NOT NOT genre IS jazz", "1"},
+                                           Case{"genre IS jazz OR genre IS rock AND date GREATER 1975", "1,3"},
+                                           Case{"(genre IS jazz OR genre IS rock) AND date GREATER 1975", "3"},
+                                           Case{"NOT genre IS jazz AND date GREATER 0", "2,3,4"},
+                                           Case{"NOT (genre IS jazz OR genre MISSING)", "2,3,4"},
+                                           Case{"genre IS rock AND date GREATER 1975 OR artist IS the who", "2,3"},
+                                           Case{"((ALL))", "1,2,3,4,5,6"}, Case{"NOT ALL", ""},
+                                           Case{"genre IS rock AND(date LESS 1975)", "2"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Scripts, SearchQueries,
     ::testing::Values(Case{"\"%album%\" IS \"kind of blue\"", "1"}, Case{"\"%album%\" IS \"?\"", "5"},
                       Case{"\"%artist% - %album%\" IS \"the who - who's next\"", "2"},
-                      Case{"\"%artist% - %album%\" IS \"? - post\"", ""},
-                      Case{"\"[%comment%]\" PRESENT", "3"}, Case{"\"%comment%\" MISSING", "1,2,4,5,6"},
-                      Case{"\"$if(%comment%,x,y)\" IS y", "1,2,4,5,6"}, Case{"\"%ALBUM%\" HAS black", "3"},
-                      Case{"\"$add(%date%,1)\" EQUAL 1960", "1"}, Case{"\"%length_seconds%\" GREATER 300", "1,4"}));
+                      Case{"\"%artist% - %album%\" IS \"? - post\"", ""}, Case{"\"[%comment%]\" PRESENT", "3"},
+                      Case{"\"%comment%\" MISSING", "1,2,4,5,6"}, Case{"\"$if(%comment%,x,y)\" IS y", "1,2,4,5,6"},
+                      Case{"\"%ALBUM%\" HAS black", "3"}, Case{"\"$add(%date%,1)\" EQUAL 1960", "1"},
+                      Case{"\"%length_seconds%\" GREATER 300", "1,4"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Quoting, SearchQueries,
-    ::testing::Values(Case{"album IS \"Say \\\"Hi\\\" \\\\ (AND) OR NOT\"", "6"},
-                      Case{"\"%album%\" IS \"say \\\"hi\\\" \\\\ (and) or not\"", "6"},
-                      Case{"album HAS \"(AND)\"", "6"}, Case{"album HAS \"\\\"\"", "6"},
-                      Case{"album HAS \"OR NOT\" AND date IS n/a", "6"}, Case{"genre IS \"rock\" OR NOT ALL", "2,3"},
-                      Case{"genre HAS \"rock and\"", "4"}));
+INSTANTIATE_TEST_SUITE_P(Quoting, SearchQueries,
+                         ::testing::Values(Case{"album IS \"Say \\\"Hi\\\" \\\\ (AND) OR NOT\"", "6"},
+                                           Case{"\"%album%\" IS \"say \\\"hi\\\" \\\\ (and) or not\"", "6"},
+                                           Case{"album HAS \"(AND)\"", "6"}, Case{"album HAS \"\\\"\"", "6"},
+                                           Case{"album HAS \"OR NOT\" AND date IS n/a", "6"},
+                                           Case{"genre IS \"rock\" OR NOT ALL", "2,3"},
+                                           Case{"genre HAS \"rock and\"", "4"}));
 
 // What kestrova does with a group value: quote it so that it is read literally.
 std::string quoted_value(const std::string& value) {
@@ -154,21 +158,22 @@ TEST_P(SearchErrors, RaiseWithMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Invalid, SearchErrors,
-    ::testing::Values(Bad{"", "position 1: the query is empty"}, Bad{"   ", "the query is empty"},
-                      Bad{"artist", "position 7: expected IS, HAS, GREATER, LESS, EQUAL, MISSING or PRESENT after \"artist\""},
-                      Bad{"genre is rock", "expected IS, HAS"}, Bad{"artist IS", "position 10: expected a value after IS"},
-                      Bad{"artist IS \"abc", "position 11: the quoted text has no closing quote"},
-                      Bad{"date GREATER abc", "position 14: expected a number after GREATER, found \"abc\""},
-                      Bad{"date LESS \"19x\"", "expected a number after LESS"},
-                      Bad{"(genre IS rock", "position 1: \"(\" without a matching \")\""},
-                      Bad{"genre IS rock)", "position 14: \")\" without a matching \"(\""},
-                      Bad{"genre IS rock AND", "the query ends where a test was expected"},
-                      Bad{"genre IS rock genre IS jazz", "position 21: expected AND, OR or the end of the query, found \"IS\""},
-                      Bad{"\"%album\" IS x", "position 1: the script \"%album\" does not compile (unterminated %"},
-                      Bad{"AND genre IS rock", "expected a field name or a quoted script before \"AND\""},
-                      Bad{"NOT", "the query ends where a test was expected"},
-                      Bad{"genre IS (rock)", "expected a value after IS"}, Bad{"()", "expected a test before \")\""},
-                      Bad{"genre IS \"rock\" x", "expected AND, OR or the end of the query, found \"x\""}));
+    ::testing::Values(
+        Bad{"", "position 1: the query is empty"}, Bad{"   ", "the query is empty"},
+        Bad{"artist", "position 7: expected IS, HAS, GREATER, LESS, EQUAL, MISSING or PRESENT after \"artist\""},
+        Bad{"genre is rock", "expected IS, HAS"}, Bad{"artist IS", "position 10: expected a value after IS"},
+        Bad{"artist IS \"abc", "position 11: the quoted text has no closing quote"},
+        Bad{"date GREATER abc", "position 14: expected a number after GREATER, found \"abc\""},
+        Bad{"date LESS \"19x\"", "expected a number after LESS"},
+        Bad{"(genre IS rock", "position 1: \"(\" without a matching \")\""},
+        Bad{"genre IS rock)", "position 14: \")\" without a matching \"(\""},
+        Bad{"genre IS rock AND", "the query ends where a test was expected"},
+        Bad{"genre IS rock genre IS jazz", "position 21: expected AND, OR or the end of the query, found \"IS\""},
+        Bad{"\"%album\" IS x", "position 1: the script \"%album\" does not compile (unterminated %"},
+        Bad{"AND genre IS rock", "expected a field name or a quoted script before \"AND\""},
+        Bad{"NOT", "the query ends where a test was expected"}, Bad{"genre IS (rock)", "expected a value after IS"},
+        Bad{"()", "expected a test before \")\""},
+        Bad{"genre IS \"rock\" x", "expected AND, OR or the end of the query, found \"x\""}));
 
 TEST_F(Search, DeepNestingIsAnErrorNotACrash) {
     std::string deep(100000, '(');

@@ -47,22 +47,17 @@ TEST_P(Fields, Format) {
 
 INSTANTIATE_TEST_SUITE_P(
     Titleformat, Fields,
-    ::testing::Values(Case{"%artist%", "Miles Davis", "Nobody", "?"},
-                      Case{"%ArTiSt%", "Miles Davis", "Nobody", "?"},
+    ::testing::Values(Case{"%artist%", "Miles Davis", "Nobody", "?"}, Case{"%ArTiSt%", "Miles Davis", "Nobody", "?"},
                       Case{"%genre%/%date%", "Jazz/1959", "?/?", "?/?"},
                       Case{"%title%", "So What", "untitled.take", "noslash"},
                       Case{"%album artist%", "Miles Davis Sextet", "Nobody", "?"},
-                      Case{"%tracknumber%", "01", "03", "?"},
-                      Case{"%length%", "9:06", "1:00", "0:00"},
-                      Case{"%length_seconds%", "546", "60", "0"},
-                      Case{"%filesize%", "53123456", "1000", "0"},
+                      Case{"%tracknumber%", "01", "03", "?"}, Case{"%length%", "9:06", "1:00", "0:00"},
+                      Case{"%length_seconds%", "546", "60", "0"}, Case{"%filesize%", "53123456", "1000", "0"},
                       Case{"%path%", "C:\\Music\\Miles Davis\\Kind of Blue\\01 So What.flac",
                            "/music/misc/untitled.take.wav", "noslash"},
                       Case{"%filename%", "01 So What", "untitled.take", "noslash"},
-                      Case{"%directoryname%", "Kind of Blue", "misc", ""},
-                      Case{"%%", "?", "?", "?"},
-                      Case{"plain text", "plain text", "plain text", "plain text"},
-                      Case{"", "", "", ""}));
+                      Case{"%directoryname%", "Kind of Blue", "misc", ""}, Case{"%%", "?", "?", "?"},
+                      Case{"plain text", "plain text", "plain text", "plain text"}, Case{"", "", "", ""}));
 
 TEST(TitleformatFields, TracknumberKeepsLongAndNonNumericValues) {
     EXPECT_EQ(format(make_track("x", 0, 0, {{"tracknumber", "12"}}), "%tracknumber%"), "12");
@@ -95,28 +90,23 @@ TEST_P(Sections, Format) {
     EXPECT_EQ(format(sparse_track(), c.script), c.sparse) << c.script;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Titleformat, Sections,
-    ::testing::Values(Syntax{"[%album% - ]%title%", "Kind of Blue - So What", "untitled.take"},
-                      Syntax{"[%comment%]x", "x", "x"},
-                      Syntax{"[no field here]", "", ""},
-                      Syntax{"[%artist% [(%date%)]]", "Miles Davis (1959)", "Nobody "},
-                      Syntax{"[%date% %comment%]", "1959 ?", ""},
-                      Syntax{"'%artist%'", "%artist%", "%artist%"},
-                      Syntax{"'[$x(]'", "[$x(]", "[$x(]"},
-                      Syntax{"it''s", "it's", "it's"},
-                      Syntax{"'it''s'", "it's", "it's"},
-                      Syntax{"''", "'", "'"},
-                      Syntax{"''''", "''", "''"},
-                      Syntax{"a]b,c)d(", "a]b,c)d(", "a]b,c)d("},
-                      Syntax{"$if(%artist%,[%album%],none)", "Kind of Blue", ""},
-                      Syntax{"$if(1,a,b''',c')", "b',c", "b',c"},
-                      Syntax{"$if(%date%,[%date%,x],y)", "1959,x", "y"}));
+INSTANTIATE_TEST_SUITE_P(Titleformat, Sections,
+                         ::testing::Values(Syntax{"[%album% - ]%title%", "Kind of Blue - So What", "untitled.take"},
+                                           Syntax{"[%comment%]x", "x", "x"}, Syntax{"[no field here]", "", ""},
+                                           Syntax{"[%artist% [(%date%)]]", "Miles Davis (1959)", "Nobody "},
+                                           Syntax{"[%date% %comment%]", "1959 ?", ""},
+                                           Syntax{"'%artist%'", "%artist%", "%artist%"},
+                                           Syntax{"'[$x(]'", "[$x(]", "[$x(]"}, Syntax{"it''s", "it's", "it's"},
+                                           Syntax{"'it''s'", "it's", "it's"}, Syntax{"''", "'", "'"},
+                                           Syntax{"''''", "''", "''"}, Syntax{"a]b,c)d(", "a]b,c)d(", "a]b,c)d("},
+                                           Syntax{"$if(%artist%,[%album%],none)", "Kind of Blue", ""},
+                                           Syntax{"$if(1,a,b''',c')", "b',c", "b',c"},
+                                           Syntax{"$if(%date%,[%date%,x],y)", "1959,x", "y"}));
 
 TEST(TitleformatCompile, RejectsUnterminatedAndBareNames) {
     service_impl_single_t<TitleformatCompiler> compiler;
-    for (const char* bad : {"%artist", "abc %", "'abc", "x'", "[abc", "[%a%", "[[x]", "$if(a,b", "$if(", "$if",
-                            "$if x", "$(a)", "$", "a$", "$if(a,[b)", "$if(a,$lower(b)", "$if(a,'b)"}) {
+    for (const char* bad : {"%artist", "abc %", "'abc", "x'", "[abc", "[%a%", "[[x]", "$if(a,b", "$if(", "$if", "$if x",
+                            "$(a)", "$", "a$", "$if(a,[b)", "$if(a,$lower(b)", "$if(a,'b)"}) {
         service_ptr_t<titleformat_object> out;
         EXPECT_FALSE(compiler.compile(out, bad)) << bad;
         EXPECT_FALSE(out.is_valid()) << bad;

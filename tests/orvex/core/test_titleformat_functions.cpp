@@ -54,32 +54,34 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"$len(äbc)", "3"}, Case{"$len()", "[INVALID $len SYNTAX]"}, Case{"$len(%album%)", "12"},
                       Case{"[$upper(%comment%)]", ""}, Case{"[$left(%album%,4)]", "Kind"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Arithmetic, Functions,
-    ::testing::Values(Case{"$add(1,2,3)", "6"}, Case{"$sub(10,3,2)", "5"}, Case{"$mul(-3,4)", "-12"},
-                      Case{"$div(7,2)", "3"}, Case{"$div(-7,2)", "-3"}, Case{"$div(7,0)", "7"},
-                      Case{"$div(100,0,5)", "20"}, Case{"$mod(7,3)", "1"}, Case{"$mod(7,0)", "0"},
-                      Case{"$add(9223372036854775807,1)", "-9223372036854775808"},
-                      Case{"$div(-9223372036854775808,-1)", "-9223372036854775808"},
-                      Case{"$mod(-9223372036854775808,-1)", "0"}, Case{"$add(99999999999999999999,0)", "9223372036854775807"},
-                      Case{"$add(x,2)", "2"}, Case{"$add(%date%,1)", "1960"}, Case{"[$add(%comment%,1)]", ""},
-                      Case{"[$add(%date%,1)]", "1960"}));
+INSTANTIATE_TEST_SUITE_P(Arithmetic, Functions,
+                         ::testing::Values(Case{"$add(1,2,3)", "6"}, Case{"$sub(10,3,2)", "5"},
+                                           Case{"$mul(-3,4)", "-12"}, Case{"$div(7,2)", "3"}, Case{"$div(-7,2)", "-3"},
+                                           Case{"$div(7,0)", "7"}, Case{"$div(100,0,5)", "20"}, Case{"$mod(7,3)", "1"},
+                                           Case{"$mod(7,0)", "0"},
+                                           Case{"$add(9223372036854775807,1)", "-9223372036854775808"},
+                                           Case{"$div(-9223372036854775808,-1)", "-9223372036854775808"},
+                                           Case{"$mod(-9223372036854775808,-1)", "0"},
+                                           Case{"$add(99999999999999999999,0)", "9223372036854775807"},
+                                           Case{"$add(x,2)", "2"}, Case{"$add(%date%,1)", "1960"},
+                                           Case{"[$add(%comment%,1)]", ""}, Case{"[$add(%date%,1)]", "1960"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Logic, Functions,
-    ::testing::Values(Case{"$and(%artist%,%album%)", "1"}, Case{"$and(%artist%,%comment%)", ""},
-                      Case{"$or(%comment%,%album%)", "1"}, Case{"$or(%comment%,x)", ""},
-                      Case{"$not(%comment%)", "1"}, Case{"$not(%artist%)", ""},
-                      Case{"$if($and(%artist%,$not(%comment%)),y,n)", "y"}, Case{"[$and(%artist%)]", "1"},
-                      Case{"$strcmp(abc,abc)", "1"}, Case{"$strcmp(abc,ABC)", ""}, Case{"$stricmp(abc,ABC)", "1"},
-                      Case{"$stricmp(ä,Ä)", "1"}, Case{"$stricmp(ab,abc)", ""},
-                      Case{"$if($strcmp(%genre%,Jazz),jazz,other)", "jazz"}));
+INSTANTIATE_TEST_SUITE_P(Logic, Functions,
+                         ::testing::Values(Case{"$and(%artist%,%album%)", "1"}, Case{"$and(%artist%,%comment%)", ""},
+                                           Case{"$or(%comment%,%album%)", "1"}, Case{"$or(%comment%,x)", ""},
+                                           Case{"$not(%comment%)", "1"}, Case{"$not(%artist%)", ""},
+                                           Case{"$if($and(%artist%,$not(%comment%)),y,n)", "y"},
+                                           Case{"[$and(%artist%)]", "1"}, Case{"$strcmp(abc,abc)", "1"},
+                                           Case{"$strcmp(abc,ABC)", ""}, Case{"$stricmp(abc,ABC)", "1"},
+                                           Case{"$stricmp(ä,Ä)", "1"}, Case{"$stricmp(ab,abc)", ""},
+                                           Case{"$if($strcmp(%genre%,Jazz),jazz,other)", "jazz"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Errors, Functions,
-    ::testing::Values(Case{"$nosuch(1)", "[UNKNOWN FUNCTION]"}, Case{"[$nosuch(%artist%)]", ""},
-                      Case{"$if(a)", "[INVALID $if SYNTAX]"}, Case{"$Not(a,b)", "[INVALID $Not SYNTAX]"},
-                      Case{"$add(1)", "[INVALID $add SYNTAX]"}, Case{"$num()", "[INVALID $num SYNTAX]"}));
+INSTANTIATE_TEST_SUITE_P(Errors, Functions,
+                         ::testing::Values(Case{"$nosuch(1)", "[UNKNOWN FUNCTION]"}, Case{"[$nosuch(%artist%)]", ""},
+                                           Case{"$if(a)", "[INVALID $if SYNTAX]"},
+                                           Case{"$Not(a,b)", "[INVALID $Not SYNTAX]"},
+                                           Case{"$add(1)", "[INVALID $add SYNTAX]"},
+                                           Case{"$num()", "[INVALID $num SYNTAX]"}));
 
 // A hook that answers some names, records every call, and scribbles before declining so
 // that a declined call must leave no trace.
