@@ -24,7 +24,8 @@ enum : uint32_t {
 enum class playback_start_command : int { play = 0, next, prev, settrack, rand, resume };
 enum class playback_stop_reason : int { user = 0, eof, starting_another, shutting_down };
 
-// The ten notifications, in this order. Track arguments are references the callee may keep.
+// The ten notifications, in this order. Track arguments are borrowed for the call: a callee
+// that keeps one takes its own reference (service_ptr_t), and one that does not does nothing.
 class play_callback {
 public:
     virtual void on_playback_starting(int command, bool paused) = 0;
