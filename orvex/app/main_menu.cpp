@@ -71,6 +71,12 @@ MenuItem from_node(const service_ptr_t<mainmenu_node>& node, const service_ptr_t
     return item;
 }
 
+// What a hidden item holds is hidden with it.
+void hide(MenuItem& item) {
+    item.hidden = true;
+    for (MenuItem& child : item.children) hide(child);
+}
+
 MenuItem command_item(const service_ptr_t<mainmenu_commands>& commands,
                       const service_ptr_t<mainmenu_commands_v2>& v2, uint32_t index) {
     string8 text;
@@ -89,7 +95,7 @@ MenuItem command_item(const service_ptr_t<mainmenu_commands>& commands,
         item.commands = commands;
         item.index = index;
     }
-    item.hidden = !shown;
+    if (!shown) hide(item);
     return item;
 }
 
