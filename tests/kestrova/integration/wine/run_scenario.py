@@ -24,6 +24,10 @@ import subprocess
 import sys
 
 
+# Generous: where Wine runs through an emulator one start can take minutes.
+RUN_SECONDS = 1200
+
+
 def read_sections(path):
     sections, current = {}, None
     with open(path, encoding="utf-8") as f:
@@ -78,8 +82,12 @@ def main():
     with open(script, "w", encoding="utf-8", newline="\n") as f:
         f.write(sections["script"].replace("$LIBRARY", windows_path(library)) + "\n")
 
-    run = subprocess.run([args.wine_run, os.path.join(stage, "orvex.exe"), "--profile", windows_path(profile),
-                          "--script", windows_path(script)], capture_output=True, text=True, timeout=540)
+    try:
+        run = subprocess.run([args.wine_run, os.path.join(stage, "orvex.exe"), "--profile", windows_path(profile),
+                              "--script", windows_path(script)], capture_output=True, text=True, timeout=RUN_SECONDS)
+    except subprocess.TimeoutExpired:
+        print(f"orvex.exe did not finish within {RUN_SECONDS} s")
+        return 1
     actual = run.stdout.replace("\r\n", "\n").strip("\n")
     expected = sections.get("expect", "")
     failed = False
