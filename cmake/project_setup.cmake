@@ -48,7 +48,7 @@ function(orvex_add_gtest)
     add_test(NAME ${T_NAME} COMMAND ${T_NAME} WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
     set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 1800)
   else()
-    gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+    gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
                          WORKING_DIRECTORY ${T_WORKING_DIRECTORY} PROPERTIES TIMEOUT 300)
   endif()
 endfunction()

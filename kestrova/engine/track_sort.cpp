@@ -68,27 +68,45 @@ size_t worker_count(size_t tracks) {
     return std::min(hardware, tracks / parallel_threshold);
 }
 
-// Each worker writes only the keys of its own slice.
-std::vector<std::u16string> make_keys(const orvex::metadb_handle_list& tracks, const Script& script, size_t workers) {
+bool key_less(const std::vector<std::u16string>& keys, uint32_t a, uint32_t b) {
+    return orvex::compare_logical(keys[a].c_str(), keys[b].c_str()) < 0;
+}
+
+// Computes the keys of one slice of the list and sorts that slice of `order` stably.
+void sort_slice(const orvex::metadb_handle_list& tracks, const Script& script, orvex::random_number_generator& random,
+                size_t first, size_t last, std::vector<std::u16string>& keys, std::vector<uint32_t>& order) {
+    compute_keys(tracks, script, random, first, last, keys);
+    std::stable_sort(order.begin() + std::ptrdiff_t(first), order.begin() + std::ptrdiff_t(last),
+                     [&](uint32_t a, uint32_t b) { return key_less(keys, a, b); });
+}
+
+// The order of the list by its keys. Each worker computes the keys of its own slice and sorts
+// that slice; the sorted slices are then merged, left before right on equal keys, so the result
+// is the one stable sort of the whole list whatever the number of workers.
+std::vector<uint32_t> sorted_order(const orvex::metadb_handle_list& tracks, const Script& script, size_t workers) {
     const size_t n = tracks.get_count();
     std::vector<std::u16string> keys(n);
+    std::vector<uint32_t> order(n);
+    std::iota(order.begin(), order.end(), 0u);
     std::vector<Random> randoms;
     for (size_t w = 0; w < workers; ++w) randoms.push_back(new_random());
     if (workers == 1) {
-        compute_keys(tracks, script, *randoms[0], 0, n, keys);
-        return keys;
+        sort_slice(tracks, script, *randoms[0], 0, n, keys, order);
+        return order;
     }
     std::vector<std::thread> threads;
     std::vector<std::exception_ptr> errors(workers);
+    std::vector<size_t> bounds{0};
     const CallerPriority priority;
     const size_t slice = (n + workers - 1) / workers;
     for (size_t w = 0; w < workers; ++w) {
         const size_t first = std::min(n, w * slice);
         const size_t last = std::min(n, first + slice);
+        bounds.push_back(last);
         threads.emplace_back([&, w, first, last] {
             priority.apply();
             try {
-                compute_keys(tracks, script, *randoms[w], first, last, keys);
+                sort_slice(tracks, script, *randoms[w], first, last, keys, order);
             } catch (...) {
                 errors[w] = std::current_exception();
             }
@@ -98,7 +116,22 @@ std::vector<std::u16string> make_keys(const orvex::metadb_handle_list& tracks, c
     // A host error raised on a worker reaches the caller as if raised on its own thread.
     for (auto& e : errors)
         if (e) std::rethrow_exception(e);
-    return keys;
+    // Merge neighbouring runs until one is left; inplace_merge keeps the left run first on ties.
+    while (bounds.size() > 2) {
+        std::vector<size_t> merged{0};
+        for (size_t r = 0; r + 1 < bounds.size(); r += 2) {
+            if (r + 2 < bounds.size()) {
+                std::inplace_merge(order.begin() + std::ptrdiff_t(bounds[r]), order.begin() + std::ptrdiff_t(bounds[r + 1]),
+                                   order.begin() + std::ptrdiff_t(bounds[r + 2]),
+                                   [&](uint32_t a, uint32_t b) { return key_less(keys, a, b); });
+                merged.push_back(bounds[r + 2]);
+            } else {
+                merged.push_back(bounds[r + 1]);
+            }
+        }
+        bounds = std::move(merged);
+    }
+    return order;
 }
 
 }  // namespace
@@ -114,12 +147,7 @@ void sort_tracks_with_workers(orvex::metadb_handle_list& tracks, const char* scr
         auto compiler = orvex::standard_api_create_t<orvex::titleformat_compiler>();
         if (!compiler->compile(script, script_text)) return;
     }
-    const auto keys = make_keys(tracks, script, std::min(workers, std::max<size_t>(1, tracks.get_count())));
-    std::vector<uint32_t> order(tracks.get_count());
-    std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        return orvex::compare_logical(keys[a].c_str(), keys[b].c_str()) < 0;
-    });
+    const auto order = sorted_order(tracks, script, std::min(workers, std::max<size_t>(1, tracks.get_count())));
     tracks.reorder(order.data());
 }
 

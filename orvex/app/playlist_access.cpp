@@ -27,13 +27,21 @@ service_ptr_t<metadb_handle> playlist_item(uint32_t playlist, uint32_t item) {
     return track;
 }
 
-std::string format_track(const metadb_handle& track, const std::string& script) {
+service_ptr_t<titleformat_object> compile_format(const std::string& script) {
     service_ptr_t<titleformat_object> compiled;
     if (!standard_api_create_t<titleformat_compiler>()->compile(compiled, script.c_str()) || !compiled.is_valid())
         throw CommandError("invalid title format: " + script);
+    return compiled;
+}
+
+std::string format_track(const metadb_handle& track, const service_ptr_t<titleformat_object>& compiled) {
     string8 out;
     track.format_title(nullptr, out, compiled, nullptr);
     return out.str();
+}
+
+std::string format_track(const metadb_handle& track, const std::string& script) {
+    return format_track(track, compile_format(script));
 }
 
 }  // namespace orvex::app

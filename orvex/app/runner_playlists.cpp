@@ -58,9 +58,11 @@ void Runner::playlist_command(CommandWords& words) {
         const uint32_t playlist = playlist_by_name(name);
         std::string script = words.rest_or_empty();
         if (script.empty()) script = default_item_format;
+        // Compiled before the items are read, so a bad script is an error even on an empty playlist.
+        const service_ptr_t<titleformat_object> compiled = compile_format(script);
         metadb_handle_list items;
         manager->playlist_get_all_items(playlist, items);
-        for (size_t i = 0; i < items.size(); ++i) out_(std::to_string(i) + ": " + format_track(*items[i], script));
+        for (size_t i = 0; i < items.size(); ++i) out_(std::to_string(i) + ": " + format_track(*items[i], compiled));
     } else if (what == "add") {
         const uint32_t playlist = playlist_by_name(name);
         const std::string query = words.rest("query");

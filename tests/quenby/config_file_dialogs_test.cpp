@@ -48,7 +48,9 @@ protected:
         shared_seam_enable(false);
         std::filesystem::remove_all(dir_);
     }
-    void TearDown() override { EXPECT_EQ(orvex::core::Host::live_objects(), 0); }
+    // Every file, stream and filter the import or export made is gone again; the host's own
+    // services stay until the fixture ends.
+    void TearDown() override { EXPECT_EQ(orvex::core::Host::live_objects(), host_objects); }
 
     void reapply_settings() override { ++reapplied; }
 
@@ -70,6 +72,7 @@ protected:
     bool unchanged() { return settings_blob(settings) == bytes_of(preset_blob(2)); }
 
     orvex::core::Host host;
+    const long host_objects = orvex::core::Host::live_objects();
     SpectrumSettings settings{};
     int reapplied = 0;
     HWND parent = nullptr;

@@ -192,10 +192,13 @@ TEST_F(TrackOps, WorkerCountDoesNotChangeTheOrder) {
         specs.push_back({"t" + std::to_string(i), "A" + std::to_string(i % 97), 1, 1, "x", std::to_string((i * 7919) % 1000)});
     load(specs);
     auto one = library();
-    auto three = library();
     sort_tracks_with_workers(one, "%key%|%album%", 1);
-    sort_tracks_with_workers(three, "%key%|%album%", 3);
-    EXPECT_EQ(titles(one), titles(three));
+    // Slices are sorted apart and merged; odd and even numbers of runs merge differently.
+    for (size_t workers : {2, 3, 4, 5}) {
+        auto split = library();
+        sort_tracks_with_workers(split, "%key%|%album%", workers);
+        EXPECT_EQ(titles(one), titles(split)) << workers << " workers";
+    }
     auto automatic = library();
     sort_tracks(automatic, "%key%|%album%");
     EXPECT_EQ(titles(one), titles(automatic));

@@ -132,7 +132,8 @@ public:
     TempFolder& operator=(const TempFolder&) = delete;
     const std::filesystem::path& path() const { return path_; }
     std::string str(const std::string& leaf = "") const {
-        auto p = leaf.empty() ? path_ : path_ / leaf;
+        // The leaf is UTF-8; a plain std::string would be read in the ANSI code page on Windows.
+        auto p = leaf.empty() ? path_ : path_ / std::u8string(leaf.begin(), leaf.end());
         std::u8string u = p.u8string();
         return std::string(u.begin(), u.end());
     }

@@ -44,6 +44,10 @@ def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
+SETTING_DEFAULTS = {"autoadd_max_items": 0, "autoadd_max_minutes": 0, "autoadd_max_remaining": 0,
+                    "playlist_patterns": "", "pools": []}
+
+
 def decode(tool, path):
     out = subprocess.run([sys.executable, tool, "--read", path], check=True, capture_output=True, text=True)
     return json.loads(out.stdout)
@@ -73,7 +77,8 @@ def main():
     if "config" in sections:
         subprocess.run([sys.executable, args.config_tool, "-", stored], input=sections["config"], text=True,
                        check=True)
-        expected_settings = decode(args.config_tool, stored)
+        # The host saves every setting, so one the stream left out comes back with its default.
+        expected_settings = {**SETTING_DEFAULTS, **decode(args.config_tool, stored)}
         before_run = os.stat(stored)
     library = os.path.join(work, "library.tsv")
     with open(library, "w", encoding="utf-8", newline="\n") as f:
