@@ -24,8 +24,9 @@ uint32_t next_lower(std::string_view text, size_t& pos) {
     return cp < 0x10000 ? char_lower(cp) : cp;
 }
 
-// Whether `folded` matches the start of text[pos...]; on success pos moves past it.
-bool prefix_folded(std::string_view text, size_t pos, std::string_view folded) {
+// Matches `folded` (already lower-case) against `text` from `pos` without regard to case,
+// moving `pos` past the matched text.
+bool match_folded(std::string_view text, size_t& pos, std::string_view folded) {
     size_t q = 0;
     while (q < folded.size()) {
         if (pos >= text.size()) return false;
@@ -93,26 +94,16 @@ void append_upper(std::string& out, std::string_view text) {
 }
 
 bool equals_folded(std::string_view text, std::string_view folded) {
-    size_t pos = 0, q = 0;
-    while (pos < text.size() && q < folded.size()) {
-        unsigned char a = static_cast<unsigned char>(text[pos]);
-        unsigned char b = static_cast<unsigned char>(folded[q]);
-        if (a < 0x80 && b < 0x80) {
-            if (static_cast<unsigned char>(ascii_lower(char(a))) != b) return false;
-            ++pos;
-            ++q;
-            continue;
-        }
-        if (next_lower(text, pos) != utf8_decode(folded, q)) return false;
-    }
-    return pos == text.size() && q == folded.size();
+    size_t pos = 0;
+    return match_folded(text, pos, folded) && pos == text.size();
 }
 
 bool contains_folded(std::string_view text, std::string_view folded) {
     if (folded.empty()) return true;
     size_t pos = 0;
     while (pos < text.size()) {
-        if (prefix_folded(text, pos, folded)) return true;
+        size_t end = pos;
+        if (match_folded(text, end, folded)) return true;
         unsigned char c = static_cast<unsigned char>(text[pos]);
         if (c < 0x80)
             ++pos;
