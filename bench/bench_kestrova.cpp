@@ -31,45 +31,12 @@
 #include "orvex/core/host.h"
 #include "orvex/core/library.h"
 #include "orvex/core/playlist_manager.h"
+#include "kestrova_workload.h"
 
 namespace {
 
 using namespace orvex;
 using Clock = std::chrono::steady_clock;
-
-constexpr size_t track_count = 1000000;
-constexpr size_t target_size = 10000;
-constexpr size_t sort_size = 200000;
-
-struct Lcg {
-    uint64_t state = 0x9E3779B97F4A7C15ull;
-    uint32_t next(uint32_t n) {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        return uint32_t((state >> 33) % n);
-    }
-};
-
-// The catalogue as the host loads it; albums of 8 to 12 tracks, a fifth of them rock.
-std::string write_catalogue() {
-    const auto path = std::filesystem::temp_directory_path() / "bench_kestrova_library.tsv";
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << "path\tlength\tfilesize\tartist\talbum\talbum artist\ttitle\ttracknumber\tgenre\n";
-    const char* const genres[] = {"rock", "jazz", "pop", "blues", "folk"};
-    Lcg rng;
-    size_t written = 0;
-    for (size_t album = 0; written < track_count; ++album) {
-        const size_t size = 8 + rng.next(5);
-        const std::string artist = "Artist " + std::to_string(album / 3);
-        const std::string name = "Album " + std::to_string(album);
-        const char* genre = genres[rng.next(5)];
-        for (size_t t = 1; t <= size && written < track_count; ++t, ++written) {
-            out << "D:\\music\\" << album << '\\' << t << ".flac\t" << 120 + rng.next(300) << '\t'
-                << 2000000 + rng.next(8000000) << '\t' << artist << '\t' << name << '\t' << artist << "\tSong " << t
-                << " of " << album << '\t' << t << '\t' << genre << '\n';
-        }
-    }
-    return path.string();
-}
 
 // Time spent inside the host's services, summed over every thread.
 std::atomic<int64_t> host_ns{0};
@@ -209,25 +176,17 @@ struct Fixture {
 
     Fixture() {
         host.set_report([](const std::string&) {});
-        const std::string file = write_catalogue();
+        const std::string file = bench::write_catalogue();
         host.library().add_catalogue(file);
         std::filesystem::remove(file);
         timed.reserve(host.library().size());
         for (const auto& t : host.library().items()) timed.emplace_back(t.get_ptr());
 
-        kestrova::Pool pool;
-        pool.name = "Rock albums";
-        pool.filter_expression = "genre IS rock";
-        pool.group_expression = "%album artist% - %album%";
-        pool.group_count = 10;
-        pool.exclude_target_tracks = true;
-        pool.sort_expression = "%album%|%tracknumber%";
-        pool.priority = 1;
-        kestrova::pools.set_items({pool});
+        kestrova::pools.set_items({bench::rock_pool()});
 
         // The target holds every 100th track, real and wrapped alike.
         metadb_handle_list existing, existing_timed;
-        for (size_t i = 0; i < timed.size(); i += timed.size() / target_size) {
+        for (size_t i = 0; i < timed.size(); i += timed.size() / bench::target_size) {
             existing.add_item(timed[i].real());
             existing_timed.add_item(&timed[i]);
         }
@@ -241,7 +200,7 @@ struct Fixture {
     void trim(uint32_t playlist) {
         const uint32_t count = host.playlists().playlist_get_item_count(playlist);
         bit_array_bittable tail(count);
-        for (uint32_t i = uint32_t(target_size); i < count; ++i) tail.set(i);
+        for (uint32_t i = uint32_t(bench::target_size); i < count; ++i) tail.set(i);
         host.playlists().playlist_remove_items(playlist, tail);
     }
 };
@@ -279,7 +238,7 @@ void BM_RunPool(benchmark::State& state) {
         if (!kestrova::run_pool(0, f.target)) state.SkipWithError("run_pool failed");
         total += seconds_since(start);
         state.PauseTiming();
-        added = f.host.playlists().playlist_get_item_count(f.target) - target_size;
+        added = f.host.playlists().playlist_get_item_count(f.target) - bench::target_size;
         f.trim(f.target);
         state.ResumeTiming();
     }
@@ -318,7 +277,7 @@ void BM_Sort(benchmark::State& state) {
     auto& f = fixture();
     metadb_handle_list tracks;
     const auto& items = f.host.library().items();
-    for (size_t i = 0; i < sort_size; ++i) tracks.add_item(items[(i * 7919) % items.size()].get_ptr());
+    for (size_t i = 0; i < bench::sort_size; ++i) tracks.add_item(items[(i * 7919) % items.size()].get_ptr());
     const size_t workers = size_t(state.range(0));
     double total = 0;
     for (auto _ : state) {
@@ -339,7 +298,7 @@ BENCHMARK(BM_Sort)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 void print_summary() {
     const auto get = [](const char* k) { return figures.count(k) ? figures[k] : 0.0; };
-    std::printf("\nSummary (%zu tracks, %u hardware threads)\n", track_count, std::thread::hardware_concurrency());
+    std::printf("\nSummary (%zu tracks, %u hardware threads)\n", bench::track_count, std::thread::hardware_concurrency());
     std::printf("  floor (one pass reading genre)     %8.1f ms\n", get("floor") * 1e3);
     std::printf("  run_pool                           %8.1f ms   target <= 1000 ms, %.1f x floor\n",
                 get("run_pool") * 1e3, get("floor") > 0 ? get("run_pool") / get("floor") : 0.0);

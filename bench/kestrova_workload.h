@@ -1,0 +1,61 @@
+#pragma once
+// The workload of the pool benchmarks, shared by the native benchmark and the in-process
+// timer under Wine: a generated catalogue of 1 000 000 tracks in albums of 8 to 12, a fifth
+// of them rock, and the pool run over it.
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "kestrova/model/pool.h"
+
+namespace bench {
+
+constexpr size_t track_count = 1000000;
+constexpr size_t target_size = 10000;
+constexpr size_t sort_size = 200000;
+
+struct Lcg {
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    uint32_t next(uint32_t n) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return uint32_t((state >> 33) % n);
+    }
+};
+
+// Writes the catalogue as the host loads it into the temporary folder; answers its path.
+inline std::string write_catalogue() {
+    const auto path = std::filesystem::temp_directory_path() / "bench_kestrova_library.tsv";
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << "path\tlength\tfilesize\tartist\talbum\talbum artist\ttitle\ttracknumber\tgenre\n";
+    const char* const genres[] = {"rock", "jazz", "pop", "blues", "folk"};
+    Lcg rng;
+    size_t written = 0;
+    for (size_t album = 0; written < track_count; ++album) {
+        const size_t size = 8 + rng.next(5);
+        const std::string artist = "Artist " + std::to_string(album / 3);
+        const std::string name = "Album " + std::to_string(album);
+        const char* genre = genres[rng.next(5)];
+        for (size_t t = 1; t <= size && written < track_count; ++t, ++written) {
+            out << "D:\\music\\" << album << '\\' << t << ".flac\t" << 120 + rng.next(300) << '\t'
+                << 2000000 + rng.next(8000000) << '\t' << artist << '\t' << name << '\t' << artist << "\tSong " << t
+                << " of " << album << '\t' << t << '\t' << genre << '\n';
+        }
+    }
+    return path.string();
+}
+
+// Ten rock albums, the target's own tracks left out, sorted by album and track number.
+inline kestrova::Pool rock_pool() {
+    kestrova::Pool pool;
+    pool.name = "Rock albums";
+    pool.filter_expression = "genre IS rock";
+    pool.group_expression = "%album artist% - %album%";
+    pool.group_count = 10;
+    pool.exclude_target_tracks = true;
+    pool.sort_expression = "%album%|%tracknumber%";
+    pool.priority = 1;
+    return pool;
+}
+
+}  // namespace bench
