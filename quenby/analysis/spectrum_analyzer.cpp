@@ -82,6 +82,9 @@ float SpectrumAnalyzer::mix_channels(size_t bins) {
             for (uint32_t k = 0; k < count; ++k) sum += bin[offsets[k]];
             data[i] = sum;
         }
+    } else if (channels == 2) {
+        // Stereo with both channels, the common case, in a loop the compiler can vectorise.
+        for (size_t i = 0; i < bins; ++i) data[i] = data[2 * i] + data[2 * i + 1];
     } else if (selected > 1) {
         for (size_t i = 0; i < bins; ++i) {
             const float* bin = data + i * channels;
@@ -93,15 +96,10 @@ float SpectrumAnalyzer::mix_channels(size_t bins) {
     return selected ? 1.0f / float(selected) : 1.0f;
 }
 
-void SpectrumAnalyzer::compute_levels(size_t fft_size, int32_t elapsed_ms) {
-    const size_t bins = fft_size / 2;
-    const float scale = mix_channels(bins);
-    const float* value = chunk_.data();
-    const bool move_peaks = elapsed_ms > 0;
-    const float fall = float(double(settings_.peak_gravity) * elapsed_ms * 1e-6);
-
+void SpectrumAnalyzer::plan_bands(const BandKey& key) {
+    const size_t bins = key.fft_size / 2;
     const long double bin_limit = static_cast<long double>(bins);
-    // ceil(y) limited to 0..bins, without a library call per note.
+    // ceil(y) limited to 0..bins.
     auto bin_at_or_above = [&](long double y) {
         if (!(y > 0)) return size_t(0);
         if (y >= bin_limit) return bins;
@@ -109,24 +107,69 @@ void SpectrumAnalyzer::compute_levels(size_t fft_size, int32_t elapsed_ms) {
         return static_cast<long double>(t) < y ? t + 1 : t;
     };
 
-    const int first = settings_.note_first;
-    const int last = std::min<int>(settings_.note_last, note_count - 1);
-    long double x = note_frequency(settings_, first) * fft_size / chunk_.sample_rate();
+    // Band edges are carried in extended precision; only the running lower edge is rounded
+    // to float, and each band's scan starts where the previous one stopped.
+    long double x = note_frequency(settings_, key.first) * key.fft_size / key.sample_rate;
     float edge = float(x * lower_edge_factor);
     size_t j = bin_at_or_above(edge);
-    for (int n = first; n <= last; ++n) {
+    bins_read_ = 0;
+    for (int n = key.first; n <= key.last; ++n) {
         const long double high = x * upper_edge_factor;
-        const long double width = high - edge;
+        Band& band = bands_[size_t(n)];
+        band.width = high - edge;
         edge = float(high);
-        const size_t end = bin_at_or_above(high);
-        float band_max = 0;
-        for (; j < end; ++j) band_max = std::max(band_max, value[j]);
-
-        long double centre = 0;
+        band.begin = j;
+        band.end = std::max(j, bin_at_or_above(high));
+        j = band.end;
         const size_t k = bin_at_or_above(x);
-        if (k >= 1 && k < bins)
-            centre = value[k] + (k - x) * (static_cast<long double>(value[k - 1]) - value[k]);
-        long double band = width > 1 ? band_max + (centre - band_max) / width : centre;
+        band.centre = k >= 1 && k < bins ? k : 0;
+        band.centre_offset = band.centre ? k - x : 0;
+        bins_read_ = std::max({bins_read_, band.end, band.centre ? k + 1 : 0});
+        x *= semitone_ratio;
+    }
+    band_key_ = key;
+    bands_planned_ = true;
+}
+
+namespace {
+
+// The largest of values[begin, end) and 0. Four running maxima break the dependency chain
+// of a single one; the maximum of a set does not depend on the order it is taken in.
+float band_maximum(const float* value, size_t begin, size_t end) {
+    float m0 = 0, m1 = 0, m2 = 0, m3 = 0;
+    size_t j = begin;
+    for (; j + 4 <= end; j += 4) {
+        m0 = std::max(m0, value[j]);
+        m1 = std::max(m1, value[j + 1]);
+        m2 = std::max(m2, value[j + 2]);
+        m3 = std::max(m3, value[j + 3]);
+    }
+    for (; j < end; ++j) m0 = std::max(m0, value[j]);
+    return std::max(std::max(m0, m1), std::max(m2, m3));
+}
+
+}  // namespace
+
+void SpectrumAnalyzer::compute_levels(size_t fft_size, int32_t elapsed_ms) {
+    const int first = settings_.note_first;
+    const int last = std::min<int>(settings_.note_last, note_count - 1);
+    const BandKey key{fft_size, chunk_.sample_rate(), first, last, settings_.transpose, settings_.pitch_a4};
+    if (!bands_planned_ || !(key == band_key_)) plan_bands(key);
+
+    const float scale = mix_channels(std::min(bins_read_, fft_size / 2));
+    const float* value = chunk_.data();
+    const bool move_peaks = elapsed_ms > 0;
+    const float fall = float(double(settings_.peak_gravity) * elapsed_ms * 1e-6);
+
+    for (int n = first; n <= last; ++n) {
+        const Band& plan = bands_[size_t(n)];
+        const float band_max = band_maximum(value, plan.begin, plan.end);
+        long double centre = 0;
+        if (plan.centre) {
+            const size_t k = plan.centre;
+            centre = value[k] + plan.centre_offset * (static_cast<long double>(value[k - 1]) - value[k]);
+        }
+        long double band = plan.width > 1 ? band_max + (centre - band_max) / plan.width : centre;
         band *= scale;
 
         NoteRecord& note = notes_[size_t(n)];
@@ -140,7 +183,6 @@ void SpectrumAnalyzer::compute_levels(size_t fft_size, int32_t elapsed_ms) {
                 note.hold = settings_.peak_hold_time;
             }
         }
-        x *= semitone_ratio;
     }
 }
 

@@ -48,9 +48,29 @@ private:
     float mix_channels(size_t bins);
     void compute_levels(size_t fft_size, int32_t elapsed_ms);
 
+    // Where each shown note reads the spectrum. It depends only on the note range, tuning,
+    // FFT size and sample rate, so it is worked out again only when one of them changes.
+    struct Band {
+        size_t begin, end;  // bins scanned for the band maximum
+        size_t centre;      // bin at or above the centre; 0 when there is no interpolation
+        long double centre_offset;  // centre bin minus the exact centre
+        long double width;          // band width in bins
+    };
+    struct BandKey {
+        size_t fft_size;
+        uint32_t sample_rate;
+        int first, last, transpose, pitch_a4;
+        bool operator==(const BandKey&) const = default;
+    };
+    void plan_bands(const BandKey& key);
+
     const SpectrumSettings& settings_;
     Notes notes_;
     orvex::audio_chunk_impl chunk_;
+    std::array<Band, note_count> bands_{};
+    BandKey band_key_{};
+    bool bands_planned_ = false;
+    size_t bins_read_ = 0;  // bins the bands read: the only ones worth mixing
 };
 
 }  // namespace quenby

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numbers>
 
@@ -10,6 +11,7 @@ namespace quenby {
 namespace {
 
 using test::db;
+using test::FakeStream;
 
 class Levels : public test::AnalyzerTest {};
 
@@ -41,6 +43,41 @@ TEST_F(Levels, OneLitBinGivesA4ItsBandValue) {
         if (n != 57) {
             EXPECT_EQ(level(n), -100.0f) << n;
         }
+}
+
+// Where each note reads the spectrum is worked out once and kept; every input it depends on
+// must make it be worked out again, so a view whose settings change matches a new view.
+TEST_F(Levels, ChangedSettingsGiveWhatAFreshAnalyzerGives) {
+    struct Change {
+        const char* what;
+        std::function<void(SpectrumSettings&, FakeStream&)> apply;
+    } changes[] = {
+        {"transpose", [](SpectrumSettings& s, FakeStream&) { s.transpose = 5; }},
+        {"pitch", [](SpectrumSettings& s, FakeStream&) { s.pitch_a4 = 415; }},
+        {"first note", [](SpectrumSettings& s, FakeStream&) { s.note_first = 40; }},
+        {"last note", [](SpectrumSettings& s, FakeStream&) { s.note_last = 141; }},
+        {"fft size", [](SpectrumSettings& s, FakeStream&) { s.fft_size_log2 = 11; }},
+        {"sample rate", [](SpectrumSettings&, FakeStream& f) { f.sample_rate = 48000; }},
+    };
+    for (const Change& change : changes) {
+        load_preset(settings, 1);
+        stream.sample_rate = 44100;
+        auto fill = [&] {
+            stream.set(bins(), 1, orvex::channel_front_center,
+                       [](uint32_t i, uint32_t) { return float((i * 2654435761u) % 1000) / 1000.0f; });
+        };
+        fill();
+        ASSERT_TRUE(analyzer.update(-1, stream));
+        change.apply(settings, stream);
+        fill();
+        ASSERT_TRUE(analyzer.update(-1, stream)) << change.what;
+        SpectrumAnalyzer fresh(settings);
+        ASSERT_TRUE(fresh.update(-1, stream)) << change.what;
+        for (int n = 0; n < note_count; ++n)
+            if (n >= settings.note_first && n <= settings.note_last) {
+                EXPECT_EQ(level(n), fresh.notes()[size_t(n)].level) << change.what << ", note " << n;
+            }
+    }
 }
 
 TEST_F(Levels, TransposeMovesTheCentres) {
