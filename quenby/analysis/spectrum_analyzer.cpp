@@ -128,7 +128,6 @@ void SpectrumAnalyzer::plan_bands(const BandKey& key) {
         x *= semitone_ratio;
     }
     band_key_ = key;
-    bands_planned_ = true;
 }
 
 namespace {
@@ -154,7 +153,7 @@ void SpectrumAnalyzer::compute_levels(size_t fft_size, int32_t elapsed_ms) {
     const int first = settings_.note_first;
     const int last = std::min<int>(settings_.note_last, note_count - 1);
     const BandKey key{fft_size, chunk_.sample_rate(), first, last, settings_.transpose, settings_.pitch_a4};
-    if (!bands_planned_ || !(key == band_key_)) plan_bands(key);
+    if (!(key == band_key_)) plan_bands(key);
 
     const float scale = mix_channels(std::min(bins_read_, fft_size / 2));
     const float* value = chunk_.data();

@@ -68,8 +68,7 @@ private:
     Notes notes_;
     orvex::audio_chunk_impl chunk_;
     std::array<Band, note_count> bands_{};
-    BandKey band_key_{};
-    bool bands_planned_ = false;
+    BandKey band_key_{};  // fft_size 0 until the first plan, so no real key matches it
     size_t bins_read_ = 0;  // bins the bands read: the only ones worth mixing
 };
 
