@@ -17,9 +17,8 @@
 
 #include "host/exceptions.h"
 #include "host/service.h"
+#include "host/win_types.h"
 
-struct HWND__;
-typedef HWND__* HWND;
 
 namespace orvex {
 
