@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The smoke set of a Windows build: a few whole runs of the shipped orvex.exe with both
+# components, each checked by its output. Cheap enough to run where every program start of
+# the build is emulated (the win32 build on a kernel without 32-bit support).
+#   tests/smoke/smoke.sh CASE STAGE_DIR WORK_DIR
+# Exit 0 when the case passed; the output of a failed case is printed.
+set -u
+case_name=$1
+stage=$2
+work=$3
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+
+rm -rf "$work"
+mkdir -p "$work/profile"
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+orvex() {
+  "$root/tools/wine-run" "$stage/orvex.exe" --profile "$(winpath "$work/profile")" "$@" 2>&1 | tr -d '\r'
+  return "${PIPESTATUS[0]}"
+}
+
+fail() {
+  echo "smoke $case_name: $*" >&2
+  echo "---- output" >&2
+  cat "$work/output.txt" >&2
+  exit 1
+}
+expect() { grep -qF -- "$1" "$work/output.txt" || fail "expected \"$1\""; }
+
+case $case_name in
+  components)
+    orvex -c components >"$work/output.txt" || fail "orvex.exe exited with $?"
+    expect "kestrova.dll: Kestrova 0.1.5"
+    expect "quenby.dll: Quenby 0.9.1"
+    ;;
+  packages)
+    # Both packages unpacked into an empty components folder: the host finds and lists them.
+    "$root/tools/package-component" "$stage/components" kestrova "$work/dist" help/kestrova_help.html >/dev/null &&
+      "$root/tools/package-component" "$stage/components" quenby "$work/dist" >/dev/null ||
+      { echo "smoke packages: packaging failed" >&2; exit 1; }
+    mkdir -p "$work/components"
+    python3 -m zipfile -e "$work/dist/kestrova-0.1.5.zip" "$work/components" &&
+      python3 -m zipfile -e "$work/dist/quenby-0.9.1.zip" "$work/components" ||
+      { echo "smoke packages: a package is missing or does not unpack" >&2; exit 1; }
+    [ -f "$work/components/help/kestrova_help.html" ] || { echo "smoke packages: help file not packaged" >&2; exit 1; }
+    orvex --components "$(winpath "$work/components")" -c components >"$work/output.txt" ||
+      fail "orvex.exe exited with $?"
+    expect "kestrova.dll: Kestrova 0.1.5"
+    expect "quenby.dll: Quenby 0.9.1"
+    ;;
+  *)
+    echo "smoke: unknown case $case_name" >&2
+    exit 2
+    ;;
+esac
+grep -q "live objects left at exit" "$work/output.txt" && fail "host objects left at exit"
+echo "smoke $case_name: passed"
