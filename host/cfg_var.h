@@ -24,8 +24,8 @@ public:
     virtual void set_data_raw(stream_reader& in, size_t size, abort_callback& abort) = 0;
 
     static void config_write_all(stream_writer& out, abort_callback& abort);
-    // Errors a setting raises (a corrupt pool list, say) pass to the caller; settings read
-    // before it keep what they read.
+    // An error a setting raises (a corrupt pool list, say) passes to the caller after the
+    // rest of the stream has been read: the settings of the other entries keep what they read.
     static void config_read_all(stream_reader& in, abort_callback& abort);
 
 protected:
@@ -96,9 +96,9 @@ public:
     const std::vector<T>& items() const { return items_; }
     void remove_all() { items_.clear(); }
     void add_item(const T& item) { items_.push_back(item); }
+    // Safe when `items` is this list's own items().
     void set_items(const std::vector<T>& items) {
-        remove_all();
-        for (const T& t : items) add_item(t);
+        if (&items != &items_) items_ = items;
     }
 
     void get_data_raw(stream_writer& out, abort_callback& abort) override {

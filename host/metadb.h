@@ -83,9 +83,11 @@ public:
         h->add_ref();
         items_[count_++] = h;
     }
+    // `o` may be this list: its count is taken before anything is added.
     void append(const metadb_handle_list& o) {
-        reserve(count_ + o.count_);
-        for (size_t i = 0; i < o.count_; ++i) add_item(o.items_[i]);
+        const size_t n = o.count_;
+        reserve(count_ + n);
+        for (size_t i = 0; i < n; ++i) add_item(o.items_[i]);
     }
     void remove_all() {
         for (size_t i = 0; i < count_; ++i) items_[i]->release();

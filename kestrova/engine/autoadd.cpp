@@ -8,6 +8,7 @@
 #include "host/playlist.h"
 #include "host/utf8.h"
 #include "kestrova/engine/all_pools.h"
+#include "kestrova/engine/track_length.h"
 #include "kestrova/model/settings.h"
 
 namespace kestrova {
@@ -27,16 +28,16 @@ bool name_matches(orvex::playlist_manager& manager, uint32_t playlist) {
     return match_playlist_patterns(playlist_name(manager, playlist), playlist_patterns.get());
 }
 
-// (s + 60) / 60 whole minutes, so anything under a minute counts as one.
+// (s + 60) / 60 whole minutes, so anything under a minute counts as one. A playlist of
+// 2^32 minutes or more saturates: wrapping would make it count as short and fill it forever.
 uint32_t playlist_minutes(orvex::playlist_manager_v2& manager, uint32_t playlist) {
     orvex::metadb_handle_list items;
     manager.playlist_get_all_items(playlist, items);
     double seconds = 0.0;
-    for (const orvex::metadb_handle* track : items) {
-        const double length = track->get_length();
-        if (length > 0) seconds += length;
-    }
-    return uint32_t((seconds + 60.0) / 60.0);
+    for (const orvex::metadb_handle* track : items) seconds += counted_length(track);
+    const double minutes = (seconds + 60.0) / 60.0;
+    constexpr double most = double(UINT32_MAX);
+    return minutes >= most ? UINT32_MAX : uint32_t(minutes);
 }
 
 bool order_is_random(orvex::playlist_manager& manager) {

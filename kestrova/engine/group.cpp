@@ -1,5 +1,6 @@
 #include "kestrova/engine/group.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -78,6 +79,22 @@ bool draw_value(const Pool& pool, uint32_t group_index, const orvex::metadb_hand
     return true;
 }
 
+// The group query compares without regard to case, so it also selected the tracks of the
+// drawn value's case variants ("Blue" takes "BLUE"): those values are used up with it, or a
+// later draw of the run would add the same tracks again.
+void forget_values_of(const orvex::metadb_handle_list& group, const Script& script) {
+    std::set<std::string> taken;
+    orvex::string8 text;
+    for (orvex::metadb_handle* track : group) {
+        text.reset();
+        if (track->format_title(nullptr, text, script, nullptr)) taken.insert(text.str());
+    }
+    auto& values = group_values();
+    values.erase(
+        std::remove_if(values.begin(), values.end(), [&](const std::string& v) { return taken.count(v) != 0; }),
+        values.end());
+}
+
 }  // namespace
 
 bool groups_left(const Pool& pool) { return pool.weight_by_group_size || !group_values().empty(); }
@@ -106,6 +123,7 @@ void add_group(const Pool& pool, uint32_t group_index, const orvex::metadb_handl
     std::string value;
     if (!draw_value(pool, group_index, group, script, *random, value)) return;
     if (!filter_tracks(group, make_group_query(pool.group_expression, value).c_str())) return;
+    if (!pool.weight_by_group_size) forget_values_of(group, script);
     if (pool.sort_limit_each_group) limit_and_sort(pool, group);
     result.append(group);
 }

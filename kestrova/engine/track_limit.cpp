@@ -6,6 +6,7 @@
 
 #include "host/core_api.h"
 #include "host/random.h"
+#include "kestrova/engine/track_length.h"
 #include "kestrova/engine/track_sort.h"
 
 namespace kestrova {
@@ -17,7 +18,7 @@ double track_value(const orvex::metadb_handle* track, LimitKind kind) {
         case LimitKind::tracks:
             return 1.0;
         case LimitKind::seconds:
-            return track->get_length();
+            return counted_length(track);
         case LimitKind::bytes:
             return double(track->get_filestats().size);
     }

@@ -83,7 +83,8 @@ void sort_slice(const orvex::metadb_handle_list& tracks, const Script& script, o
 // The order of the list by its keys. Each worker computes the keys of its own slice and sorts
 // that slice; the sorted slices are then merged, left before right on equal keys, so the result
 // is the one stable sort of the whole list whatever the number of workers.
-std::vector<uint32_t> sorted_order(const orvex::metadb_handle_list& tracks, const Script& script, size_t workers) {
+std::vector<uint32_t> sorted_order(const orvex::metadb_handle_list& tracks, const Script& script, size_t workers,
+                                   const StartWorker& start) {
     const size_t n = tracks.get_count();
     std::vector<std::u16string> keys(n);
     std::vector<uint32_t> order(n);
@@ -94,24 +95,33 @@ std::vector<uint32_t> sorted_order(const orvex::metadb_handle_list& tracks, cons
         sort_slice(tracks, script, *randoms[0], 0, n, keys, order);
         return order;
     }
-    std::vector<std::thread> threads;
     std::vector<std::exception_ptr> errors(workers);
     std::vector<size_t> bounds{0};
-    const CallerPriority priority;
     const size_t slice = (n + workers - 1) / workers;
-    for (size_t w = 0; w < workers; ++w) {
-        const size_t first = std::min(n, w * slice);
-        const size_t last = std::min(n, first + slice);
-        bounds.push_back(last);
-        threads.emplace_back([&, w, first, last] {
-            priority.apply();
-            try {
-                sort_slice(tracks, script, *randoms[w], first, last, keys, order);
-            } catch (...) {
-                errors[w] = std::current_exception();
-            }
-        });
+    for (size_t w = 0; w < workers; ++w) bounds.push_back(std::min(n, (w + 1) * slice));
+    auto work = [&](size_t w) {
+        try {
+            sort_slice(tracks, script, *randoms[w], bounds[w], bounds[w + 1], keys, order);
+        } catch (...) {
+            errors[w] = std::current_exception();
+        }
+    };
+    const CallerPriority priority;
+    std::vector<std::thread> threads;
+    // A worker that cannot start (no threads left, no memory) leaves its slice and every
+    // later one to the calling thread; the started ones are still joined.
+    try {
+        threads.reserve(workers);
+        for (size_t w = 0; w < workers; ++w) {
+            std::function<void()> job = [&, w] {
+                priority.apply();
+                work(w);
+            };
+            threads.push_back(start ? start(std::move(job)) : std::thread(std::move(job)));
+        }
+    } catch (...) {
     }
+    for (size_t w = threads.size(); w < workers; ++w) work(w);
     for (auto& t : threads) t.join();
     // A host error raised on a worker reaches the caller as if raised on its own thread.
     for (auto& e : errors)
@@ -140,14 +150,15 @@ void sort_tracks(orvex::metadb_handle_list& tracks, const char* script) {
     sort_tracks_with_workers(tracks, script, worker_count(tracks.get_count()));
 }
 
-void sort_tracks_with_workers(orvex::metadb_handle_list& tracks, const char* script_text, size_t workers) {
+void sort_tracks_with_workers(orvex::metadb_handle_list& tracks, const char* script_text, size_t workers,
+                              const StartWorker& start) {
     if (workers == 0) workers = 1;
     Script script;
     {
         auto compiler = orvex::standard_api_create_t<orvex::titleformat_compiler>();
         if (!compiler->compile(script, script_text)) return;
     }
-    const auto order = sorted_order(tracks, script, std::min(workers, std::max<size_t>(1, tracks.get_count())));
+    const auto order = sorted_order(tracks, script, std::min(workers, std::max<size_t>(1, tracks.get_count())), start);
     tracks.reorder(order.data());
 }
 

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "kestrova/engine/autoadd.h"
 #include "kestrova/model/settings.h"
 #include "orvex/core/main_thread_queue.h"
 #include "orvex/core/playback_order.h"
 #include "orvex/core/playlist_manager.h"
+#include "orvex/core/random_source.h"
 #include "tests/kestrova/engine/engine_fixture.h"
 
 namespace kestrova {
@@ -125,6 +129,36 @@ TEST_F(Autoadd, FillRuleByMinutes) {
     }
 }
 
+// Tracks of any length the host may report: a sum of 2^32 minutes or more must count as
+// long (saturated), not wrap to short, or every top-up would post the next one for ever;
+// lengths that are not finite or negative count 0.
+TEST_F(Autoadd, FillRuleMinutesSaturateAndSkipBrokenLengths) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        std::vector<double> lengths;
+        int max_minutes;
+        bool adds;
+    };
+    const Case cases[] = {
+        {{1e300}, 1000, false},
+        {{1e300}, -1, true},  // 2^32 - 1 minutes: at the largest threshold
+        {{4294967296.0 * 60}, 1000, false},
+        {{1e308, 1e308}, 1000, false},  // the sum itself overflows to infinity
+        {{inf, 120}, 2, false},         // 0 + 120 s: 3 minutes
+        {{inf, 120}, 3, true},
+        {{std::nan(""), 120}, 2, false},
+        {{-1e9, 120}, 3, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.lengths[0]) + " max " + std::to_string(c.max_minutes));
+        host.playlists().playlist_clear(playlist);
+        for (double length : c.lengths) append(playlist, loose_track("odd", length));
+        autoadd_max_minutes = c.max_minutes;
+        check_fill_rule(playlist);
+        EXPECT_EQ(count(), c.lengths.size() + (c.adds ? 3u : 0u));
+    }
+}
+
 TEST_F(Autoadd, EmptyPlaylistCountsOneMinuteSoZeroNeverFires) {
     autoadd_max_minutes = 0;
     autoadd_max_items = 0;
@@ -208,6 +242,24 @@ TEST_F(Autoadd, EndRuleStopsWhenAPassAddsNothing) {
     check_end_rule();
     EXPECT_EQ(count(), 1u);
     EXPECT_EQ(pending(), 0u);
+}
+
+// A pass can succeed and still add nothing (a pool of 0 groups inserts an empty list). The
+// rule must stop there rather than draw again, though a later draw would add.
+TEST_F(Autoadd, EndRuleStopsAfterASuccessfulPassThatAddedNothing) {
+    autoadd_max_remaining = 5;
+    Pool empty = pool("empty");
+    empty.group_count = 0;
+    Pool songs = pool("songs");
+    songs.filter_expression = "album IS Songs";
+    set_pools({empty, songs});
+    append(playlist, tracks_titled({"s0"}));
+    host.playlists().set_playing(playlist, 0);
+    host.random().script({0, 1});  // the empty pool first; a second pass would draw "songs"
+    check_end_rule();
+    EXPECT_EQ(count(), 1u);
+    EXPECT_EQ(pending(), 0u);
+    EXPECT_EQ(host.random().scripted_left(), 1u);
 }
 
 TEST_F(Autoadd, EndRuleNeedsAPlayingItemAndAMatchingName) {

@@ -11,6 +11,7 @@
 #include "kestrova/model/settings.h"
 #include "orvex/core/library.h"
 #include "orvex/core/playlist_manager.h"
+#include "orvex/core/track.h"
 
 namespace kestrova::test {
 
@@ -72,6 +73,13 @@ orvex::metadb_handle_list EngineTest::tracks_titled(const std::vector<std::strin
     for (const auto& t : host.library().items())
         for (const auto& w : wanted)
             if (title(t.get_ptr()) == w) out.add_item(t.get_ptr());
+    return out;
+}
+
+orvex::metadb_handle_list EngineTest::loose_track(const std::string& title, double length) {
+    const std::vector<std::pair<std::string, std::string>> meta{{"title", title}};
+    orvex::metadb_handle_list out;
+    out.add_item(orvex::make_service<orvex::core::Track>("C:\\loose\\" + title + ".wav", length, 1000, meta).get_ptr());
     return out;
 }
 

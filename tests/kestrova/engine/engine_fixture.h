@@ -43,6 +43,8 @@ protected:
     orvex::metadb_handle_list library();
     // The library tracks with these titles, in library order.
     orvex::metadb_handle_list tracks_titled(const std::vector<std::string>& titles);
+    // A track outside the library, of any length, even one the library readers refuse.
+    static orvex::metadb_handle_list loose_track(const std::string& title, double length);
 
     uint32_t add_playlist(const std::string& name);
     void append(uint32_t playlist, const orvex::metadb_handle_list& tracks);

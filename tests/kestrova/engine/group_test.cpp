@@ -88,6 +88,46 @@ TEST_F(Groups, UniformDrawsEachValueOnceThenNothing) {
     EXPECT_FALSE(groups_left(p));
 }
 
+// "Blue" and "BLUE" are two values, but the query of either selects both albums: whichever
+// is drawn first takes both, and neither comes back later in the run.
+TEST_F(Groups, CaseVariantsAreAddedOnce) {
+    auto specs = album("Blue", 2, "lower");
+    for (auto& s : album("BLUE", 1, "upper")) specs.push_back(s);
+    for (auto& s : album("Red", 1, "red")) specs.push_back(s);
+    load(specs);
+    const auto candidates = library();
+    const Pool p = pool("p", "%album%", 3);
+    // Every order of draws over the three byte-distinct values (index into what is left).
+    for (const std::vector<uint32_t>& draws :
+         std::vector<std::vector<uint32_t>>{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}}) {
+        SCOPED_TRACE(::testing::PrintToString(draws));
+        host.random().script(draws);
+        orvex::metadb_handle_list result;
+        for (uint32_t g = 0; g < 3; ++g) add_group(p, g, candidates, result);
+        auto got = titles(result);
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, (Titles{"lower0", "lower1", "red0", "upper0"}));
+        EXPECT_FALSE(groups_left(p));
+    }
+}
+
+TEST_F(Groups, FirstDrawIsOverByteDistinctValues) {
+    auto specs = album("Blue", 1, "lower");
+    for (auto& s : album("BLUE", 1, "upper")) specs.push_back(s);
+    for (auto& s : album("Red", 1, "red")) specs.push_back(s);
+    load(specs);
+    const auto candidates = library();
+    constexpr int trials = 3000;
+    int red = 0;
+    for (int i = 0; i < trials; ++i) {
+        orvex::metadb_handle_list result;
+        add_group(pool("p"), 0, candidates, result);
+        if (result.get_count() == 1) ++red;
+    }
+    // One value of three: 1/3, standard deviation about 0.0086 over 3000 trials.
+    EXPECT_NEAR(double(red) / trials, 1.0 / 3.0, 0.045);
+}
+
 TEST_F(Groups, PinnedDrawPicksByFirstAppearance) {
     auto specs = album("One", 2, "one");
     for (auto& s : album("Two", 2, "two")) specs.push_back(s);
@@ -233,6 +273,27 @@ TEST_F(Groups, ExpressionTheQueryRefusesAddsNothing) {
     orvex::metadb_handle_list result;
     add_group(pool("p", "%album%\""), 0, library(), result);
     EXPECT_TRUE(result.is_empty());
+}
+
+// The help file's advice for literal text and separators in a "Group by" script: the written
+// alternatives work, the forms they replace select nothing.
+TEST_F(Groups, GroupExpressionsTheHelpRecommends) {
+    load({{"b1", "Blue", 1, 1, "x", "Miles"}, {"b2", "Blue", 1, 1, "x", "Miles"}});
+    struct Case {
+        const char* expression;
+        size_t added;
+    };
+    const Case cases[] = {{"%album% 'live'", 2},
+                          {"%key% / %album%", 2},
+                          {"%album% \"live\"", 0},
+                          {"%key%\\\\%album%", 0},
+                          {"%album%\\", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expression);
+        orvex::metadb_handle_list result;
+        add_group(pool("p", c.expression), 0, library(), result);
+        EXPECT_EQ(result.get_count(), c.added);
+    }
 }
 
 TEST_F(Groups, NoCandidatesAddNothing) {

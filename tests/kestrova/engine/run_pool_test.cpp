@@ -149,6 +149,36 @@ TEST_F(RunPool, JoinedResultIsLimitedAndSorted) {
     EXPECT_EQ(titles(playlist), (Titles{"one0", "one1", "one2", "two0"}));
 }
 
+// Without limit_after_sort the limits pick at random from the list in group order, and only
+// the tracks they keep are sorted: per group and for the joined result alike.
+TEST_F(RunPool, LimitsBeforeTheSortThenTheKeptTracksSorted) {
+    load({{"p0", "A", 1, 1, "x", "2"},
+          {"p1", "A", 1, 1, "x", "5"},
+          {"p2", "A", 1, 1, "x", "1"},
+          {"p3", "A", 1, 1, "x", "4"},
+          {"p4", "A", 1, 1, "x", "3"}});
+    const auto in_library_order = titles(library());
+    for (bool each_group : {true, false}) {
+        SCOPED_TRACE(each_group);
+        host.playlists().playlist_clear(playlist);
+        Pool p = everything();
+        p.sort_limit_each_group = each_group;
+        p.sort_expression = "%key%";
+        p.track_limit = 2;
+        set_pools({p});
+        // The group draw, then a shuffle of 5 positions that draws 0 at every step: the
+        // visiting order is 4, 0, 1, 2, 3, so the limit keeps the last and the first track.
+        host.random().script(std::vector<uint32_t>(6, 0));
+        ASSERT_TRUE(run_pool(0, playlist));
+        EXPECT_EQ(host.random().scripted_left(), 0u);
+        Titles expected{in_library_order[4], in_library_order[0]};
+        const auto key = [](const std::string& title) { return std::string("25143").at(size_t(title[1] - '0')); };
+        std::sort(expected.begin(), expected.end(),
+                  [&](const std::string& a, const std::string& b) { return key(a) < key(b); });
+        EXPECT_EQ(titles(playlist), expected);
+    }
+}
+
 TEST_F(RunPool, EachGroupSetSkipsTheJoinedStep) {
     Pool p = pool("p", "%album%", 2);
     p.filter_expression = "genre IS rock";

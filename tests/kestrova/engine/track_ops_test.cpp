@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <system_error>
 
 #include "kestrova/engine/rand_hook.h"
 #include "kestrova/engine/track_filter.h"
@@ -121,6 +124,23 @@ TEST_F(TrackOps, SingleTrackOverTheLimitLeavesNothing) {
     EXPECT_TRUE(list.is_empty());
 }
 
+// A length that is not finite or negative counts 0 towards a minute limit: it neither lets
+// the limit take everything (NaN, negative) nor cuts at once (infinity).
+TEST_F(TrackOps, MinuteLimitCountsBrokenLengthsAsZero) {
+    load({{"a", "A", 50}, {"b", "A", 50}});
+    for (double odd :
+         {std::nan(""), -1000.0, -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(odd);
+        auto list = loose_track("odd", odd);
+        list.append(tracks_titled({"a"}));
+        list.append(tracks_titled({"b"}));
+        Pool p;
+        p.limit_after_sort = true;
+        apply_limit(p, list, 60, LimitKind::seconds);
+        EXPECT_EQ(titles(list), (Titles{"odd", "a"}));
+    }
+}
+
 TEST_F(TrackOps, ByteLimitKeepsUpToExactlyTheLimit) {
     load({{"a", "A", 1, 524288}, {"b", "A", 1, 524288}, {"c", "A", 1, 1}});
     auto list = tracks_titled({"a"});
@@ -202,6 +222,31 @@ TEST_F(TrackOps, WorkerCountDoesNotChangeTheOrder) {
     auto automatic = library();
     sort_tracks(automatic, "%key%|%album%");
     EXPECT_EQ(titles(one), titles(automatic));
+}
+
+// A worker thread that cannot start (the system is out of threads) must not end the host:
+// its share of the keys is computed on the calling thread and the order stays the same.
+TEST_F(TrackOps, SortFinishesWhenAWorkerCannotStart) {
+    std::vector<TrackSpec> specs;
+    for (int i = 0; i < 6000; ++i)
+        specs.push_back({"t" + std::to_string(i), "A", 1, 1, "x", std::to_string((i * 7919) % 1000)});
+    load(specs);
+    auto one = library();
+    sort_tracks_with_workers(one, "%key%", 1);
+    for (int failing : {0, 1, 2}) {
+        SCOPED_TRACE(failing);
+        int started = 0;
+        const StartWorker start = [&](std::function<void()> work) {
+            if (started == failing)
+                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+            ++started;
+            return std::thread(std::move(work));
+        };
+        auto split = library();
+        sort_tracks_with_workers(split, "%key%", 3, start);
+        EXPECT_EQ(titles(split), titles(one));
+        EXPECT_EQ(started, failing);
+    }
 }
 
 TEST_F(TrackOps, SortByRandGivesTheDrawnOrder) {

@@ -176,5 +176,43 @@ TEST_F(Settings, CorruptPoolEntryReachesTheLoaderButOtherEntriesRead) {
     EXPECT_EQ(autoadd_max_items.get(), 4);
 }
 
+// Each entry has its own byte count, so the entries after a corrupt pool list are still read;
+// the data error reaches the loader once the stream is done.
+TEST_F(Settings, CorruptPoolEntryBeforeOtherEntries) {
+    auto cut = pool_bytes(named("y", 2));
+    cut.resize(cut.size() - 3);
+    const std::vector<std::vector<uint8_t>> corrupt_entries = {
+        Bytes().u32(2).bytes(pool_bytes(named("x", 1))),             // count beyond the records
+        Bytes().u32(2).bytes(pool_bytes(named("x", 1))).bytes(cut),  // a record cut short
+        Bytes().u32(0xFFFFFFFFu),
+    };
+    for (const auto& corrupt : corrupt_entries) {
+        SCOPED_TRACE(corrupt.size());
+        reset();
+        pools.add_item(named("before", 1));
+        const std::vector<uint8_t> stream = Bytes()
+                                                .entry(guid_autoadd_max_items, Bytes().u32(4))
+                                                .entry(guid_pools, corrupt)
+                                                .entry(guid_autoadd_max_minutes, Bytes().u32(30))
+                                                .entry(guid_playlist_patterns, Bytes().raw("Auto*"))
+                                                .entry(guid_autoadd_max_remaining, Bytes().u32(2));
+        EXPECT_THROW(read_all(stream), orvex::exception_io_data);
+        EXPECT_EQ(pools.get_count(), 0u);
+        EXPECT_EQ(autoadd_max_items.get(), 4);
+        EXPECT_EQ(autoadd_max_minutes.get(), 30);
+        EXPECT_EQ(playlist_patterns.get(), "Auto*");
+        EXPECT_EQ(autoadd_max_remaining.get(), 2);
+    }
+}
+
+// The preferences page may hand the list its own items back.
+TEST_F(Settings, SetItemsFromItsOwnItems) {
+    pools.set_items({named("a", 1), named("b", 2)});
+    pools.set_items(pools.items());
+    ASSERT_EQ(pools.get_count(), 2u);
+    EXPECT_EQ(pools[0], named("a", 1));
+    EXPECT_EQ(pools[1], named("b", 2));
+}
+
 }  // namespace
 }  // namespace kestrova

@@ -158,6 +158,8 @@ TEST_F(LibraryTest, CatalogueBadRowsAreSkippedWithTheirLineNumbers) {
                      "/bad/size\t1\t-3\tx\n"
                      "/bad/cells\t1\t1\tx\textra\n"
                      "/bad/nan\tnan\t1\tx\n"
+                     "/bad/inf\tinf\t1\tx\n"
+                     "/bad/negative\t-5\t1\tx\n"
                      "/ok/2\t2\t2\tfine\n");
     EXPECT_EQ(library.add_path(dir.str("lib.tsv")), 2u);
     EXPECT_TRUE(reported("line 3: row skipped, length \"long\""));
@@ -165,7 +167,9 @@ TEST_F(LibraryTest, CatalogueBadRowsAreSkippedWithTheirLineNumbers) {
     EXPECT_TRUE(reported("line 5: row skipped, file size \"-3\""));
     EXPECT_TRUE(reported("line 6: row skipped, more cells than the header row"));
     EXPECT_TRUE(reported("line 7: row skipped"));
-    EXPECT_EQ(reports.size(), 5u);
+    EXPECT_TRUE(reported("line 8: row skipped, length \"inf\""));
+    EXPECT_TRUE(reported("line 9: row skipped, length \"-5\""));
+    EXPECT_EQ(reports.size(), 7u);
 }
 
 TEST_F(LibraryTest, ManyBadRowsAreSummarised) {
