@@ -18,13 +18,17 @@ public:
         path = p ? p : "";
         name = n ? n : "";
     }
-    void services_init(bool v) override { initialised = v; }
+    void services_init(bool v) override {
+        initialised = v;
+        ever_initialised = ever_initialised || v;
+    }
     bool is_debug() override { return false; }
 
     uint32_t version = 0;
     void* module = nullptr;
     std::string path, name;
     bool initialised = false;
+    bool ever_initialised = false;
 };
 
 client& the_client() {
@@ -46,5 +50,6 @@ void* module_handle() { return the_client().module; }
 const char* component_path() { return the_client().path.c_str(); }
 const char* component_file_name() { return the_client().name.c_str(); }
 bool services_initialised() { return the_client().initialised; }
+bool services_ever_initialised() { return the_client().ever_initialised; }
 
 }  // namespace orvex

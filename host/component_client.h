@@ -31,6 +31,7 @@ void* module_handle();
 const char* component_path();       // full path the host reported; "" before
 const char* component_file_name();  // file name the host reported; "" before
 bool services_initialised();
+bool services_ever_initialised();  // true once services_init(true) has been seen
 
 }  // namespace orvex
 

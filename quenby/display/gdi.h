@@ -1,0 +1,122 @@
+#pragma once
+// GDI ownership: an owning handle per kind and a selection guard that puts the previous
+// object back. Declare the owner before the guard so the selection is undone first.
+#include <windows.h>
+
+#include <utility>
+
+namespace quenby {
+
+template <class H>
+class GdiObject {
+public:
+    GdiObject() = default;
+    explicit GdiObject(H handle) : handle_(handle) {}
+    GdiObject(GdiObject&& o) noexcept : handle_(std::exchange(o.handle_, nullptr)) {}
+    GdiObject& operator=(GdiObject&& o) noexcept {
+        GdiObject(std::move(o)).swap(*this);
+        return *this;
+    }
+    GdiObject(const GdiObject&) = delete;
+    GdiObject& operator=(const GdiObject&) = delete;
+    ~GdiObject() {
+        if (handle_) DeleteObject(handle_);
+    }
+
+    H get() const { return handle_; }
+    explicit operator bool() const { return handle_ != nullptr; }
+    void swap(GdiObject& o) noexcept { std::swap(handle_, o.handle_); }
+
+private:
+    H handle_ = nullptr;
+};
+
+using Font = GdiObject<HFONT>;
+using Bitmap = GdiObject<HBITMAP>;
+
+// Selects an object into a device context for the guard's lifetime.
+class SelectGuard {
+public:
+    SelectGuard(HDC dc, HGDIOBJ object) : dc_(dc), previous_(object ? SelectObject(dc, object) : nullptr) {}
+    SelectGuard(const SelectGuard&) = delete;
+    SelectGuard& operator=(const SelectGuard&) = delete;
+    ~SelectGuard() {
+        if (previous_) SelectObject(dc_, previous_);
+    }
+
+private:
+    HDC dc_;
+    HGDIOBJ previous_;
+};
+
+// A memory device context with its own bitmap selected: the back buffer and the bar image.
+// Destroyed in the order that frees everything: bitmap deselected, bitmap, then the context.
+class Surface {
+public:
+    Surface() = default;
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+    ~Surface() { reset(); }
+
+    // A bitmap compatible with `like`, or a 24-bit section when that cannot be made. False
+    // (and nothing kept) when both fail.
+    bool create(HDC like, int width, int height) {
+        reset();
+        if (width <= 0 || height <= 0) return false;
+        HDC dc = CreateCompatibleDC(like);
+        if (!dc) return false;
+        HBITMAP bitmap = CreateCompatibleBitmap(like, width, height);
+        if (!bitmap) {
+            BITMAPINFO info{};
+            info.bmiHeader.biSize = sizeof info.bmiHeader;
+            info.bmiHeader.biWidth = width;
+            info.bmiHeader.biHeight = -height;
+            info.bmiHeader.biPlanes = 1;
+            info.bmiHeader.biBitCount = 24;
+            info.bmiHeader.biCompression = BI_RGB;
+            void* bits = nullptr;
+            bitmap = CreateDIBSection(like, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        }
+        if (!bitmap) {
+            DeleteDC(dc);
+            return false;
+        }
+        dc_ = dc;
+        bitmap_ = bitmap;
+        previous_ = SelectObject(dc_, bitmap_);
+        width_ = width;
+        height_ = height;
+        return true;
+    }
+
+    void reset() {
+        if (!dc_) return;
+        SelectObject(dc_, previous_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+        dc_ = nullptr;
+        bitmap_ = nullptr;
+        previous_ = nullptr;
+        width_ = height_ = 0;
+    }
+
+    HDC dc() const { return dc_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    explicit operator bool() const { return dc_ != nullptr; }
+
+private:
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ previous_ = nullptr;
+    int width_ = 0, height_ = 0;
+};
+
+// One solid rectangle: an opaque text output of no characters, which needs no brush.
+inline void fill(HDC dc, int x, int y, int width, int height, COLORREF colour) {
+    SetBkColor(dc, colour);
+    RECT r{x, y, x + width, y + height};
+    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
+}
+
+}  // namespace quenby

@@ -1,0 +1,52 @@
+#pragma once
+// Draws a view into its back buffer. layout draws what changes only with size, settings or
+// font (background, labels, separators, baseline, the bar gradient); draw repaints the bars
+// rectangle on every tick from the levels and peaks.
+#include <windows.h>
+
+#include "quenby/analysis/spectrum_analyzer.h"
+#include "quenby/display/gdi.h"
+#include "quenby/display/layout_geometry.h"
+#include "quenby/settings/spectrum_settings.h"
+
+namespace quenby {
+
+// Paints the bar gradient over (0, 0, width, height): columns for "Horizontal C", rows
+// otherwise, the first colour alone when the run is shorter than two pixels.
+void fill_gradient(HDC dc, const SpectrumSettings& settings, int width, int height);
+
+class SpectrumRenderer {
+public:
+    SpectrumRenderer(const SpectrumSettings& settings, SpectrumAnalyzer& analyzer)
+        : settings_(settings), analyzer_(analyzer) {}
+    SpectrumRenderer(const SpectrumRenderer&) = delete;
+    SpectrumRenderer& operator=(const SpectrumRenderer&) = delete;
+
+    // Gives a new back buffer the text and stretch modes the drawing relies on.
+    static void prepare_back_buffer(HDC dc);
+
+    // Geometry, the static parts of the picture, the bar image, and the peaks of hidden
+    // notes cleared. The label font is selected only while this runs.
+    void layout(const Surface& back, int client_width, int client_height);
+    // Key columns, grid lines, bars and peaks inside the bars rectangle.
+    void draw(const Surface& back) const;
+
+    void free_bar_image() { bar_image_.reset(); }
+    const Geometry& geometry() const { return geometry_; }
+    RECT bars_rect() const { return RECT{geometry_.left, geometry_.top, geometry_.right, geometry_.bottom}; }
+    const Surface& bar_image() const { return bar_image_; }
+
+private:
+    void draw_db_labels(HDC dc) const;
+    void draw_note_labels(HDC dc) const;
+    void draw_key_separators(HDC dc) const;
+    void draw_bar(HDC dc, int k, int x, int h) const;
+    void draw_peak(HDC dc, int k, int x, int p) const;
+
+    const SpectrumSettings& settings_;
+    SpectrumAnalyzer& analyzer_;
+    Geometry geometry_;
+    Surface bar_image_;
+};
+
+}  // namespace quenby
