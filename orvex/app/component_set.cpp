@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "host/componentversion.h"
 #include "host/streams.h"
 #include "orvex/app/win_text.h"
 
@@ -131,6 +132,25 @@ void ComponentSet::shutdown() {
         guarded(c, "services_init", [&] { c.client->services_init(false); });
     }
     registry_.clear();
+}
+
+bool component_version(const LoadedComponent& component, std::string& name, std::string& version) {
+    for (service_factory_base* f = component.client->get_service_list(); f; f = f->get_next()) {
+        if (f->get_class_guid() != componentversion::class_guid) continue;
+        service_base* raw = nullptr;
+        f->instance_create(raw);
+        service_ptr_t<service_base> base;
+        base.attach(raw);
+        if (auto info = base.query<componentversion>(); info.is_valid()) {
+            string8 n, v;
+            info->get_component_name(n);
+            info->get_component_version(v);
+            name = n.str();
+            version = v.str();
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace orvex::app

@@ -25,6 +25,10 @@ struct LoadedComponent {
     ModuleHandle module;
 };
 
+// The name and version the component's own componentversion service reports (found in its
+// own factory list); false when it has none.
+bool component_version(const LoadedComponent& component, std::string& name, std::string& version);
+
 class ComponentSet {
 public:
     // Told of problems that do not stop the host (a component that fails to load, a

@@ -1,6 +1,5 @@
 #include "orvex/app/runner.h"
 
-#include "host/componentversion.h"
 #include "orvex/app/component_set.h"
 #include "orvex/core/host.h"
 #include "orvex/core/main_thread_queue.h"
@@ -29,8 +28,8 @@ void Runner::dispatch(CommandWords& words) {
     if (verb == "seam") return seam_command(words);
     if (verb == "status") return status_command(words);
     if (verb == "format") return format_command(words);
-    if (verb == "play" || verb == "pause" || verb == "resume" || verb == "stop" || verb == "seek" ||
-        verb == "order" || verb == "advance")
+    if (verb == "play" || verb == "pause" || verb == "resume" || verb == "stop" || verb == "seek" || verb == "order" ||
+        verb == "advance")
         return playback_command(verb, words);
     if (verb == "echo") return out_(words.rest_or_empty());
     if (verb == "leaks") {
@@ -71,21 +70,8 @@ void Runner::components_command(CommandWords& words) {
     words.finish();
     for (const LoadedComponent& c : components_.components()) {
         std::string line = c.file_name;
-        // The component's own version service, from its own factory list.
-        for (service_factory_base* f = c.client->get_service_list(); f; f = f->get_next()) {
-            if (f->get_class_guid() != componentversion::class_guid) continue;
-            service_base* raw = nullptr;
-            f->instance_create(raw);
-            service_ptr_t<service_base> base;
-            base.attach(raw);
-            if (auto version = base.query<componentversion>(); version.is_valid()) {
-                string8 name, number;
-                version->get_component_name(name);
-                version->get_component_version(number);
-                line += ": " + name.str() + " " + number.str();
-                break;
-            }
-        }
+        std::string name, version;
+        if (component_version(c, name, version)) line += ": " + name + " " + version;
         out_(line);
     }
 }
