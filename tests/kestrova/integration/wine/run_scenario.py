@@ -7,9 +7,14 @@ A scenario file has sections, each opened by a line "[name]":
   [library]  a tab-separated catalogue; the script finds it as $LIBRARY (optional)
   [script]   the runner's commands, one per line
   [expect]   the runner's standard output, exactly
+  [args]     further arguments of orvex.exe, one per line (e.g. --gui) (optional)
+  [saved]    JSON of the settings the run must save, when the script changes them (optional)
+  [restart_script], [restart_expect]
+             a second run with the same profile and its output (optional)
 Lines of the scenario starting with "#" before the first section are comments.
-After the run, the configuration the runner saved must decode to the same settings the
-scenario stored (the component restored them and wrote them back unchanged).
+After the run, the configuration the runner saved must decode to the settings of [saved],
+or else to the same settings the scenario stored (the component restored them and wrote
+them back unchanged).
 
 The run uses a stage of its own under --work (inside the build tree, so tools/wine-run finds
 the tree's Wine prefix) holding orvex.exe, shared.dll and kestrova.dll with its help file and
@@ -83,27 +88,35 @@ def main():
     library = os.path.join(work, "library.tsv")
     with open(library, "w", encoding="utf-8", newline="\n") as f:
         f.write(sections.get("library", "path\n") + "\n")
-    script = os.path.join(work, "script.txt")
-    with open(script, "w", encoding="utf-8", newline="\n") as f:
-        f.write(sections["script"].replace("$LIBRARY", windows_path(library)) + "\n")
+    extra_args = [a for a in sections.get("args", "").split("\n") if a]
 
-    try:
-        run = subprocess.run([args.wine_run, os.path.join(stage, "orvex.exe"), "--profile", windows_path(profile),
-                              "--script", windows_path(script)], capture_output=True, text=True, timeout=RUN_SECONDS)
-    except subprocess.TimeoutExpired:
-        print(f"orvex.exe did not finish within {RUN_SECONDS} s")
-        return 1
-    actual = run.stdout.replace("\r\n", "\n").strip("\n")
-    expected = sections.get("expect", "")
-    failed = False
-    if run.returncode != 0:
-        print(f"orvex.exe ended with exit code {run.returncode}\n{run.stderr}")
-        failed = True
-    if actual != expected:
-        print("output differs from [expect]:")
-        for line in difflib.unified_diff(expected.split("\n"), actual.split("\n"), "expected", "actual", lineterm=""):
-            print(line)
-        failed = True
+    def run_script(name, text, expected):
+        script = os.path.join(work, name + ".txt")
+        with open(script, "w", encoding="utf-8", newline="\n") as f:
+            f.write(text.replace("$LIBRARY", windows_path(library)) + "\n")
+        try:
+            run = subprocess.run([args.wine_run, os.path.join(stage, "orvex.exe"), "--profile", windows_path(profile)]
+                                 + extra_args + ["--script", windows_path(script)],
+                                 capture_output=True, text=True, timeout=RUN_SECONDS)
+        except subprocess.TimeoutExpired:
+            print(f"orvex.exe did not finish within {RUN_SECONDS} s ({name})")
+            return False
+        actual = run.stdout.replace("\r\n", "\n").strip("\n")
+        ok = True
+        if run.returncode != 0:
+            print(f"orvex.exe ended with exit code {run.returncode} ({name})\n{run.stderr}")
+            ok = False
+        if actual != expected:
+            print(f"output of [{name}] differs from its expectation:")
+            for line in difflib.unified_diff(expected.split("\n"), actual.split("\n"), "expected", "actual",
+                                             lineterm=""):
+                print(line)
+            ok = False
+        return ok
+
+    failed = not run_script("script", sections["script"], sections.get("expect", ""))
+    if "saved" in sections:
+        expected_settings = {**SETTING_DEFAULTS, **json.loads(sections["saved"])}
     if "config" in sections:
         if not os.path.exists(stored):
             print("the runner saved no kestrova configuration")
@@ -112,9 +125,11 @@ def main():
             print("the runner did not save kestrova's configuration")
             failed = True
         elif decode(args.config_tool, stored) != expected_settings:
-            print("the saved configuration differs from the restored one:")
+            print("the saved configuration differs from the expected one:")
             print(json.dumps(decode(args.config_tool, stored), indent=2))
             failed = True
+    if "restart_script" in sections and not failed:
+        failed = not run_script("restart_script", sections["restart_script"], sections.get("restart_expect", ""))
     if failed:
         return 1
     print("scenario passed")
