@@ -20,7 +20,7 @@ TEST(ClampToScreen, MovesOntoTheScreenWithoutResizing) {
         {"bottom", {100, 900, 500, 1200}, {100, 780, 500, 1080}, true},
         {"corner", {-2000, -100, -1700, 100}, {-1280, 0, -980, 200}, true},
         {"wider than the screen", {-1500, 10, 2500, 20}, {-2080, 10, 1920, 20}, true},
-        {"taller than the screen", {0, -10, 10, 1500}, {0, -420, 10, 1080}, true},
+        {"taller than the screen", {0, -10, 10, 1500}, {0, -430, 10, 1080}, true},
         {"touching the edges", {-1280, 0, 1920, 1080}, {-1280, 0, 1920, 1080}, false},
     };
     for (const Case& c : cases) {
