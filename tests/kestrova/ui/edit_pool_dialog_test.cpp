@@ -249,7 +249,7 @@ TEST_F(EditPool, ControlsFollowTheTemplateInTabOrder) {
 }
 
 // Pictures of the page and the editor for people (ORVEX_SCREENSHOT_DIR names the folder;
-// the build folder otherwise): each is written, decodes, and has its window's size.
+// a temporary folder otherwise): each is written, decodes, and has its window's size.
 TEST_F(EditPool, Screenshots) {
     host_->playlists().create_playlist("Auto radio", 10, orvex::infinite32);
     Pool jazz = pool("Jazz evening", "%album%", 3);
@@ -273,7 +273,7 @@ TEST_F(EditPool, Screenshots) {
     list_set_selected(list(), 2, true);
     pump(300);
     const char* dir = std::getenv("ORVEX_SCREENSHOT_DIR");
-    std::wstring folder = dir ? to_wide(dir) : L".";
+    std::wstring folder = to_wide(dir ? dir : profile_.path());
     std::wstring page_png = folder + L"\\kestrova_preferences_page.png";
     ASSERT_TRUE(save_png(page(), page_png));
     RECT client;

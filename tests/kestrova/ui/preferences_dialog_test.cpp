@@ -186,7 +186,7 @@ TEST_F(HostPreferences, Screenshot) {
     dialog().open(page_guid);
     pump(300);
     const char* dir = std::getenv("ORVEX_SCREENSHOT_DIR");
-    std::wstring path = (dir ? to_wide(dir) : std::wstring(L".")) + L"\\preferences_dialog.png";
+    std::wstring path = to_wide(dir ? dir : profile_.path()) + L"\\preferences_dialog.png";
     ASSERT_TRUE(save_png(dialog().window(), path));
     RECT client;
     GetClientRect(dialog().window(), &client);
