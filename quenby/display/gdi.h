@@ -84,6 +84,7 @@ public:
         dc_ = dc;
         bitmap_ = bitmap;
         previous_ = SelectObject(dc_, bitmap_);
+        SelectObject(dc_, GetStockObject(DC_BRUSH));
         width_ = width;
         height_ = height;
         return true;
@@ -112,11 +113,12 @@ private:
     int width_ = 0, height_ = 0;
 };
 
-// One solid rectangle: an opaque text output of no characters, which needs no brush.
+// One solid rectangle, with the context's own brush colour: no brush is made, and a pattern
+// copy costs far less than an opaque text output of no characters. Surfaces select that
+// brush when they are made.
 inline void fill(HDC dc, int x, int y, int width, int height, COLORREF colour) {
-    SetBkColor(dc, colour);
-    RECT r{x, y, x + width, y + height};
-    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
+    SetDCBrushColor(dc, colour);
+    PatBlt(dc, x, y, width, height, PATCOPY);
 }
 
 }  // namespace quenby

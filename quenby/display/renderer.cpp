@@ -137,7 +137,7 @@ void SpectrumRenderer::draw(const Surface& back) const {
         if (h > 0) draw_bar(dc, k, bar_x(g, k), std::min(h, g.height));
     }
     if (settings_.has(peaks)) {
-        SetBkColor(dc, settings_.peak_color);
+        SetDCBrushColor(dc, settings_.peak_color);
         for (int k = 0; k < g.notes; ++k) {
             const int p = analyzer_.level_to_height(notes[size_t(settings_.note_first + k)].peak, g.pixels_per_db);
             if (p >= 0 && p < g.height) draw_peak(dc, k, bar_x(g, k), p);
