@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +19,7 @@
 #include "quenby/display/registration.h"
 #include "quenby/settings/element_config.h"
 #include "quenby/settings/presets.h"
+#include "tests/gui/screenshot.h"
 #include "tests/quenby/display/view_fixture.h"
 
 namespace quenby::test {
@@ -346,6 +352,44 @@ TEST_F(Hosting, EditingModeLeavesTheContextMenuToTheHost) {
     drop(instance);
 }
 
+// The element playing a generated chord: on screen, the highest bars stand exactly on the
+// chord's notes. Positions follow from the client width alone (no labels), colours from
+// preset 1.
+TEST_F(Hosting, PlayingAChordRaisesTheBarsOfItsNotes) {
+    play_chord();
+    SpectrumSettings s{};
+    load_preset(s, 1);
+    s.flags &= ~uint32_t(left_labels | right_labels | top_labels | bottom_labels | peaks | horizontal_gridlines |
+                         vertical_gridlines);
+    const std::vector<uint8_t> blob = settings_blob(s);
+    auto config = orvex::make_service<SpectrumElementConfig>();
+    config->write(blob.data(), blob.size(), orvex::abort_never());
+    FakeCallback callback(&log, "a");
+    auto instance = element().instantiate(parent(), config.get_ptr(), &callback);
+    constexpr int width = 900, height = 300;
+    place(instance->get_wnd(), width, height);
+    pump(400);  // ticks of real time while the chord plays
+
+    const int n = 88, w = (width + 1) / n, left = int(std::floor((width - (w * n - 1)) / 2.0));
+    const int u = w > 5 ? 1 : 0;
+    HDC dc = GetDC(instance->get_wnd());
+    std::vector<std::pair<int, int>> heights;  // (height, note)
+    for (int k = 0; k < n; ++k) {
+        const int x = left + u + k * w + (w - 1 - 2 * u) / 2;
+        const uint32_t key = uint32_t(GetPixel(dc, left + k * w, 0));
+        int h = 0;
+        while (h < height && uint32_t(GetPixel(dc, x, height - 1 - h)) != key) ++h;
+        heights.emplace_back(h, 21 + k);
+    }
+    ReleaseDC(instance->get_wnd(), dc);
+    std::sort(heights.rbegin(), heights.rend());
+    std::set<int> highest;
+    for (int i = 0; i < 4; ++i) highest.insert(heights[size_t(i)].second);
+    EXPECT_EQ(highest, (std::set<int>{48, 52, 55, 64}));
+    EXPECT_GT(heights[3].first, heights[4].first + 40);  // clearly above the rest: more than 8 dB
+    drop(instance);
+}
+
 class PanelTest : public ViewFixture {
 protected:
     orvex::service_ptr_t<orvex::panel_window> new_panel() {
@@ -460,6 +504,42 @@ TEST_F(PanelTest, DestroyWindowDefersTheLastRelease) {
     panel.release();
     host().main_thread().drain();
     EXPECT_EQ(host().main_thread().pending(), 0u);
+}
+
+// Pictures of an element and a panel playing the chord, for people (ORVEX_SCREENSHOT_DIR names
+// the folder; a temporary folder otherwise): each is written, decodes, and has the view's size.
+TEST_F(PanelTest, ScreenshotsOfTheChord) {
+    play_chord();
+    std::vector<std::string> activations;
+    FakeCallback callback(&activations, "a");
+    auto instance = spectrum_element().instantiate(parent(), nullptr, &callback);
+    place(instance->get_wnd(), 640, 220);
+    auto panel = new_panel();
+    auto preset = preset_blob(2);
+    orvex::stream_reader_memory reader(preset.data(), preset.size());
+    panel->set_config(&reader, preset.size(), orvex::abort_never());
+    HWND panel_window = panel->create_or_transfer_window(parent(), nullptr);
+    SetWindowPos(panel_window, nullptr, 0, 230, 640, 180, SWP_NOZORDER | SWP_SHOWWINDOW);
+    pump(1200);
+    const char* dir = std::getenv("ORVEX_SCREENSHOT_DIR");
+    const std::wstring folder =
+        dir ? std::wstring(dir, dir + std::strlen(dir)) : std::filesystem::temp_directory_path().wstring();
+    struct Shot {
+        HWND window;
+        const wchar_t* name;
+    } shots[] = {{instance->get_wnd(), L"\\quenby_element_chord.png"}, {panel_window, L"\\quenby_panel_chord.png"}};
+    for (const Shot& shot : shots) {
+        const std::wstring path = folder + shot.name;
+        ASSERT_TRUE(orvex::test_gui::save_png(shot.window, path));
+        RECT client;
+        GetClientRect(shot.window, &client);
+        const SIZE size = orvex::test_gui::png_size(path);
+        EXPECT_EQ(size.cx, client.right);
+        EXPECT_EQ(size.cy, client.bottom);
+        if (!dir) std::filesystem::remove(path);
+    }
+    instance.release();
+    finish(panel);
 }
 
 }  // namespace
