@@ -49,6 +49,7 @@ public:
             data_ = static_cast<float*>(p);
             allocated_ = count;
         }
+        data_size_ = count;
         return data_;
     }
     void set_format(uint32_t rate, uint32_t channels, uint32_t config, size_t samples) override {
@@ -62,6 +63,11 @@ public:
         std::free(data_);
         data_ = nullptr;
         allocated_ = 0;
+        forget_values();
+    }
+    // Forgets what the host delivered last, keeping the buffer for the next fill.
+    void forget_values() {
+        data_size_ = 0;
         sample_rate_ = channels_ = channel_config_ = 0;
         sample_count_ = 0;
     }
@@ -69,6 +75,8 @@ public:
     float* data() { return data_; }
     const float* data() const { return data_; }
     size_t allocated() const { return allocated_; }
+    // Values the host delivered in its last fill (the buffer may hold more from earlier ones).
+    size_t data_size() const { return data_size_; }
     uint32_t sample_rate() const { return sample_rate_; }
     uint32_t channels() const { return channels_; }
     uint32_t channel_config() const { return channel_config_; }
@@ -77,6 +85,7 @@ public:
 private:
     float* data_ = nullptr;
     size_t allocated_ = 0;
+    size_t data_size_ = 0;
     uint32_t sample_rate_ = 0, channels_ = 0, channel_config_ = 0;
     size_t sample_count_ = 0;
 };

@@ -11,6 +11,7 @@
 #include <io.h>
 #include <shellapi.h>
 
+#include <cfloat>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -96,6 +97,13 @@ int run(const Options& options) {
 }  // namespace
 
 int main() {
+#if defined(__i386__)
+    // A host built with the usual Windows runtime runs with the x87 precision control at 53
+    // bits, and the threads Windows starts do too; the runtime here sets 64, so put it back
+    // where components find it in a real host.
+    unsigned int control = 0;
+    _controlfp_s(&control, _PC_53, _MCW_PC);
+#endif
     _setmode(_fileno(stdout), _O_BINARY);
     Options options;
     try {

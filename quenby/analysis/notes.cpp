@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "quenby/analysis/constants.h"
+#include "quenby/analysis/extended_precision.h"
 
 namespace quenby {
 
@@ -49,6 +50,7 @@ std::string frequency_text(long double frequency) {
 }
 
 std::string note_tooltip_text(const SpectrumBlock& settings, int n) {
+    const ExtendedPrecision precision;
     return label_text(note_label(n)) + "\r\n" + frequency_text(note_frequency(settings, n)) + " Hz";
 }
 

@@ -6,13 +6,17 @@
 #include <cmath>
 
 #include "quenby/analysis/constants.h"
+#include "quenby/analysis/extended_precision.h"
 
 namespace quenby {
 
 int level_to_height(float level, int amplitude_min, float pixels_per_db) {
-    const float offset = (level - float(amplitude_min)) * pixels_per_db;
+    // Rounded to whole pixels from the exact product: in double, the difference and its product
+    // with the float scale are exact for any level a view shows, while a float product is
+    // rounded first and can land on a half that the exact value does not reach.
+    const double offset = (double(level) - amplitude_min) * double(pixels_per_db);
     // Out-of-range and not-a-number levels saturate instead of overflowing the conversion.
-    constexpr float limit = 1e9f;
+    constexpr double limit = 1e9;
     if (!(offset > -limit)) return -int(limit);
     if (!(offset < limit)) return int(limit);
     return int(std::nearbyint(offset));
@@ -41,6 +45,7 @@ bool SpectrumAnalyzer::update(int32_t elapsed_ms, orvex::visualisation_stream& s
     const uint32_t fft_size = 1u << log2;
     double time = 0;
     if (!stream.get_absolute_time(time)) return false;
+    chunk_.forget_values();
     if (!stream.get_spectrum_absolute(chunk_, time, fft_size)) return false;
     if (!chunk_holds(fft_size / 2)) return false;
     compute_levels(fft_size, elapsed_ms);
@@ -52,7 +57,7 @@ bool SpectrumAnalyzer::chunk_holds(size_t bins) const {
     // Every configuration bit walked below stands for one stored value of a bin.
     const int configured = std::popcount(chunk_.channel_config() & all_channels);
     return chunk_.data() && channels > 0 && uint32_t(configured) <= channels && chunk_.sample_rate() > 0 &&
-           chunk_.allocated() / channels >= bins;
+           chunk_.data_size() / channels >= bins;
 }
 
 float SpectrumAnalyzer::mix_channels(size_t bins) {
@@ -150,6 +155,7 @@ float band_maximum(const float* value, size_t begin, size_t end) {
 }  // namespace
 
 void SpectrumAnalyzer::compute_levels(size_t fft_size, int32_t elapsed_ms) {
+    const ExtendedPrecision precision;
     const int first = settings_.note_first;
     const int last = std::min<int>(settings_.note_last, note_count - 1);
     const BandKey key{fft_size, chunk_.sample_rate(), first, last, settings_.transpose, settings_.pitch_a4};

@@ -42,7 +42,8 @@ public:
     const orvex::audio_chunk_impl& chunk() const { return chunk_; }
 
 private:
-    // The filled chunk is usable: enough values for its channels, a sample rate.
+    // The filled chunk is usable: enough values delivered by this fill for its channels, a
+    // sample rate. Values left in the buffer from an earlier fill do not count.
     bool chunk_holds(size_t bins) const;
     // Averages the selected channels into the first `bins` values; answers the scale 1/S.
     float mix_channels(size_t bins);

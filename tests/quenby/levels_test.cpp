@@ -277,6 +277,27 @@ TEST_F(Levels, MalformedChunksCountAsNoSpectrum) {
     }
 }
 
+// The buffer keeps a full spectrum from the tick before; a later fill with fewer values than
+// the FFT size needs must not be read as if those old values were its own.
+TEST_F(Levels, ShortChunkAfterAFullOneIsNoSpectrum) {
+    flat(0.5f);
+    ASSERT_TRUE(analyzer.update(25, stream));
+    const auto before = analyzer.notes();
+    for (uint32_t values : {100u, bins() - 1}) {
+        SCOPED_TRACE(values);
+        stream.values.assign(values, 1.0f);
+        EXPECT_FALSE(analyzer.update(25, stream));
+        for (int n = 0; n < note_count; ++n) {
+            EXPECT_EQ(level(n), before[size_t(n)].level);
+            EXPECT_EQ(peak(n), before[size_t(n)].peak);
+            EXPECT_EQ(hold(n), before[size_t(n)].hold);
+        }
+    }
+    flat(1.0f);
+    EXPECT_TRUE(analyzer.update(25, stream));
+    EXPECT_NEAR(level(60), 0.0f, 1e-4);
+}
+
 TEST_F(Levels, ElapsedMinusOneMovesLevelsButNeverPeaks) {
     flat(0.5f);
     ASSERT_TRUE(analyzer.update(25, stream));

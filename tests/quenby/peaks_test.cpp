@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -127,6 +128,14 @@ TEST(LevelToHeight, HalvesGoToTheEvenNeighbour) {
     const Case cases[] = {{-30.5f, 148}, {-29.5f, 152}, {-59.95f, 0}, {-60.0f, 0},  {0.0f, 300},
                           {-100.0f, -200}, {10.0f, 350}, {-30.2f, 149}};
     for (const Case& c : cases) EXPECT_EQ(level_to_height(c.level, -60, 5.0f), c.expected) << c.level;
+}
+
+// The height rounds the exact (L - amplitude_min) x pixels per dB: here 271.49999..., which a
+// product rounded to float first would make 271.5 and then 272.
+TEST(LevelToHeight, RoundsTheExactProduct) {
+    const float level = std::bit_cast<float>(0xc2220eb3u);  // -40.5143547...
+    const float pixels_per_db = std::bit_cast<float>(0x415eeeefu);
+    EXPECT_EQ(level_to_height(level, -60, pixels_per_db), 271);
 }
 
 TEST(LevelToHeight, ExtremesSaturate) {
