@@ -112,7 +112,8 @@ void read_exact_at(ByteSource& source, uint64_t offset, void* buffer, size_t cou
 size_t MemoryByteSource::read_at(uint64_t offset, void* buffer, size_t count) {
     if (offset >= size_) return 0;
     size_t n = std::min<uint64_t>(count, size_ - offset);
-    std::memcpy(buffer, data_ + offset, n);
+    // An empty chunk's buffer may be null, and memcpy takes no null pointer even for 0 bytes.
+    if (n > 0) std::memcpy(buffer, data_ + offset, n);
     return n;
 }
 

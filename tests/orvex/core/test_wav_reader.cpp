@@ -118,5 +118,15 @@ TEST(WavReader, HugeChunkSizesDoNotReadPastTheFile) {
     EXPECT_THROW(read_wav_info(source), exception_io_data);  // the data chunk is swallowed: none left
 }
 
+// An empty format chunk is read into an empty buffer, whose data may be null: a read of no
+// bytes must not hand that to memcpy (the sanitizer build stops on it).
+TEST(WavReader, EmptyChunkReadsNothing) {
+    const std::string riff("RIFF\x18\0\0\0WAVEfmt \0\0\0\0data\x04\0\0\0\0\0\0\0", 32);
+    const std::vector<uint8_t> bytes(riff.begin(), riff.end());
+    MemoryByteSource source(bytes.data(), bytes.size());
+    EXPECT_EQ(source.read_at(12, nullptr, 0), 0u);
+    EXPECT_THROW(read_wav_info(source), exception_io_data);
+}
+
 }  // namespace
 }  // namespace orvex::core
