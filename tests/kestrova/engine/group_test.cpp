@@ -36,6 +36,13 @@ protected:
         }
         return out;
     }
+    // Albums "Blue" (tracks lower0 ...), "BLUE" (upper0) and "Red" (red0).
+    void load_case_variants(int blue_tracks) {
+        auto specs = album("Blue", blue_tracks, "lower");
+        specs.push_back({"upper0", "BLUE"});
+        specs.push_back({"red0", "Red"});
+        load(specs);
+    }
     static size_t count_album(const orvex::metadb_handle_list& tracks, const std::string& album) {
         return size_t(std::count_if(tracks.begin(), tracks.end(), [&](const orvex::metadb_handle* t) {
             const char* a = t->get_meta("album");
@@ -91,10 +98,7 @@ TEST_F(Groups, UniformDrawsEachValueOnceThenNothing) {
 // "Blue" and "BLUE" are two values, but the query of either selects both albums: whichever
 // is drawn first takes both, and neither comes back later in the run.
 TEST_F(Groups, CaseVariantsAreAddedOnce) {
-    auto specs = album("Blue", 2, "lower");
-    for (auto& s : album("BLUE", 1, "upper")) specs.push_back(s);
-    for (auto& s : album("Red", 1, "red")) specs.push_back(s);
-    load(specs);
+    load_case_variants(2);
     const auto candidates = library();
     const Pool p = pool("p", "%album%", 3);
     // Every order of draws over the three byte-distinct values (index into what is left).
@@ -112,10 +116,7 @@ TEST_F(Groups, CaseVariantsAreAddedOnce) {
 }
 
 TEST_F(Groups, FirstDrawIsOverByteDistinctValues) {
-    auto specs = album("Blue", 1, "lower");
-    for (auto& s : album("BLUE", 1, "upper")) specs.push_back(s);
-    for (auto& s : album("Red", 1, "red")) specs.push_back(s);
-    load(specs);
+    load_case_variants(1);
     const auto candidates = library();
     constexpr int trials = 3000;
     int red = 0;
