@@ -179,21 +179,26 @@ inline void press_key(HWND dialog, UINT vk) {
     if (!IsDialogMessageW(dialog, &msg)) DispatchMessageW(&msg);
 }
 
+struct CaptionSearch {
+    std::string caption;
+    HWND found = nullptr;
+};
+inline BOOL CALLBACK match_visible_caption(HWND window, LPARAM param) {
+    auto* s = reinterpret_cast<CaptionSearch*>(param);
+    if (!IsWindowVisible(window) || window_text(window) != s->caption) return TRUE;
+    s->found = window;
+    return FALSE;
+}
+inline BOOL CALLBACK describe_window(HWND window, LPARAM param) {
+    *reinterpret_cast<std::string*>(param) +=
+        " \"" + window_text(window) + (IsWindowVisible(window) ? "\" visible;" : "\" hidden;");
+    return TRUE;
+}
+
 // The visible top-level window of this thread with that caption, or null.
 inline HWND find_window(const std::string& caption) {
-    struct Search {
-        std::string caption;
-        HWND found = nullptr;
-    } search{caption};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM param) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(param);
-            if (!IsWindowVisible(window) || window_text(window) != s->caption) return TRUE;
-            s->found = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    CaptionSearch search{caption};
+    EnumThreadWindows(GetCurrentThreadId(), match_visible_caption, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
@@ -231,14 +236,7 @@ public:
         current() = nullptr;
         if (!ran_) {
             std::string windows;
-            EnumThreadWindows(
-                GetCurrentThreadId(),
-                [](HWND w, LPARAM p) -> BOOL {
-                    *reinterpret_cast<std::string*>(p) +=
-                        " \"" + window_text(w) + (IsWindowVisible(w) ? "\" visible;" : "\" hidden;");
-                    return TRUE;
-                },
-                reinterpret_cast<LPARAM>(&windows));
+            EnumThreadWindows(GetCurrentThreadId(), describe_window, reinterpret_cast<LPARAM>(&windows));
             ADD_FAILURE() << "dialog \"" << caption_ << "\" never showed; windows:" << windows;
         }
     }
