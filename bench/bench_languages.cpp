@@ -78,7 +78,7 @@ Library& library() {
             std::vector<std::pair<std::string, std::string>> present;
             for (auto& m : meta)
                 if (!m.second.empty()) present.push_back(m);
-            auto track = make_service<Track>("", 0.0, 0, present);
+            auto track = Track::make("", 0.0, 0, present);
             l->tracks.add_item(track.get_ptr());
         }
         l->heap_bytes = heap_in_use() - before;

@@ -19,7 +19,8 @@ constexpr size_t catalogue_block = 8 << 20;
 
 bool has_extension(const fs::path& path, const char* ext) {
     std::string e = from_fs_path(path.extension());
-    std::transform(e.begin(), e.end(), e.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+    std::transform(e.begin(), e.end(), e.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
     return e == ext;
 }
 
@@ -55,7 +56,7 @@ public:
     void get_all_items(metadb_handle_list& out) override {
         const auto& items = library_.items();
         out.reserve(out.get_count() + items.size());
-        for (const auto& track : items) out.add_item(track.get_ptr());
+        for (const LibraryItem& track : items) out.add_item(track.get_ptr());
     }
 
 private:
@@ -63,15 +64,27 @@ private:
     LiveObject live_;
 };
 
-bool by_identity(const service_ptr_t<metadb_handle>& a, const service_ptr_t<metadb_handle>& b) {
-    return std::less<const metadb_handle*>()(a.get_ptr(), b.get_ptr());
-}
+// Gives the store up unless it was handed to the library.
+class StoreGuard {
+public:
+    explicit StoreGuard(TrackStore* store) : store_(store) {}
+    ~StoreGuard() {
+        if (store_) store_->give_up();
+    }
+    StoreGuard(const StoreGuard&) = delete;
+    StoreGuard& operator=(const StoreGuard&) = delete;
+    TrackStore* get() const { return store_; }
+    TrackStore* take() { return std::exchange(store_, nullptr); }
+
+private:
+    TrackStore* store_;
+};
 
 }  // namespace
 
 Library::Library(Report report) : report_(std::move(report)) {}
 
-Library::~Library() = default;
+Library::~Library() { clear(); }
 
 service_ptr_t<library_manager> Library::service() {
     if (!service_) service_ = make_service<LibraryManagerService>(*this);
@@ -92,36 +105,41 @@ size_t Library::add_folder(const std::string& folder) {
     std::vector<std::string> files;
     std::error_code ec;
     auto options = fs::directory_options::skip_permission_denied;
-    for (fs::recursive_directory_iterator it(to_fs_path(folder), options, ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::recursive_directory_iterator it(to_fs_path(folder), options, ec), end; !ec && it != end;
+         it.increment(ec)) {
         std::error_code type_ec;
-        if (it->is_regular_file(type_ec) && has_extension(it->path(), ".wav")) files.push_back(from_fs_path(it->path()));
+        if (it->is_regular_file(type_ec) && has_extension(it->path(), ".wav"))
+            files.push_back(from_fs_path(it->path()));
     }
     if (ec) report_("Stopped scanning " + in_quotes(folder) + ": " + ec.message());
     // Directory order differs between systems; reports and loading follow the names.
     std::sort(files.begin(), files.end());
-    std::vector<service_ptr_t<metadb_handle>> fresh;
-    for (const auto& file : files) load_wav(file, fresh);
-    size_t added = fresh.size();
-    add_sorted(std::move(fresh));
-    return added;
+    StoreGuard store(new TrackStore);
+    std::vector<WavSource> sources;
+    for (const auto& file : files) load_wav(file, *store.get(), sources);
+    return add_wav_store(store.take(), std::move(sources));
 }
 
 size_t Library::add_wav(const std::string& file) {
-    std::vector<service_ptr_t<metadb_handle>> fresh;
-    load_wav(file, fresh);
-    size_t added = fresh.size();
-    add_sorted(std::move(fresh));
-    return added;
+    StoreGuard store(new TrackStore);
+    std::vector<WavSource> sources;
+    load_wav(file, *store.get(), sources);
+    return add_wav_store(store.take(), std::move(sources));
 }
 
-bool Library::load_wav(const std::string& path, std::vector<service_ptr_t<metadb_handle>>& fresh) {
+size_t Library::add_wav_store(TrackStore* store, std::vector<WavSource> sources) {
+    store->finish();
+    for (size_t i = 0; i < sources.size(); ++i) wav_sources_.emplace(store->track(i), std::move(sources[i]));
+    return add_store(store);
+}
+
+bool Library::load_wav(const std::string& path, TrackStore& store, std::vector<WavSource>& sources) {
     try {
         FileByteSource source(path);
         WavInfo info = read_wav_info(source);
-        auto track = make_service<Track>(path, info.length_seconds(), source.size(), info.tags);
+        store.add(path, info.length_seconds(), source.size(), info.tags);
         info.tags.clear();
-        wav_sources_.emplace(track.get_ptr(), WavSource{path, std::move(info)});
-        fresh.push_back(std::move(track));
+        sources.push_back(WavSource{path, std::move(info)});
         return true;
     } catch (const std::exception& e) {
         report_("Skipped " + in_quotes(path) + ": " + e.what());
@@ -135,12 +153,13 @@ size_t Library::add_catalogue(const std::string& file) {
         report_("Skipped " + in_quotes(file) + ": cannot open the file");
         return 0;
     }
-    std::vector<service_ptr_t<metadb_handle>> fresh;
+    in.seekg(0, std::ios::end);
+    const auto total = in.tellg();
+    in.seekg(0);
+    StoreGuard store(new TrackStore(total > 0 ? size_t(total) : 0));
     CatalogueReader reader(
         in_quotes(file),
-        [&](const CatalogueReader::Row& row) {
-            fresh.push_back(make_service<Track>(std::string(row.path), row.length, row.filesize, *row.meta));
-        },
+        [&](const CatalogueReader::Row& row) { store.get()->add(row.path, row.length, row.filesize, *row.meta); },
         report_);
     try {
         std::unique_ptr<char[]> block(new char[catalogue_block]);
@@ -153,42 +172,44 @@ size_t Library::add_catalogue(const std::string& file) {
             reader.feed(block.get(), got);
             if (!sized && reader.rows_read() > 0) {
                 // Estimate the rows from the first block so the list grows once.
-                in.clear();
-                auto here = in.tellg();
-                in.seekg(0, std::ios::end);
-                auto total = in.tellg();
-                in.seekg(here);
-                if (here > 0 && total > 0)
-                    fresh.reserve(size_t(double(reader.rows_read()) * double(total) / double(here) * 1.05) + 16);
+                const double read_so_far = double(std::min<uint64_t>(uint64_t(total), catalogue_block));
+                if (total > 0)
+                    store.get()->reserve(size_t(double(reader.rows_read()) * double(total) / read_so_far * 1.05) + 16);
                 sized = true;
             }
         }
         reader.finish();
+        store.get()->finish();
     } catch (const std::exception& e) {
         report_("Skipped " + in_quotes(file) + ": " + e.what());
         return 0;
     }
-    size_t added = fresh.size();
-    add_sorted(std::move(fresh));
-    return added;
+    return add_store(store.take());
 }
 
-void Library::add_sorted(std::vector<service_ptr_t<metadb_handle>> fresh) {
-    if (fresh.empty()) return;
-    std::sort(fresh.begin(), fresh.end(), by_identity);
-    if (items_.empty()) {
-        items_ = std::move(fresh);
-        return;
+size_t Library::add_store(TrackStore* store) {
+    const size_t added = store->size();
+    if (added == 0) {
+        store->give_up();
+        return 0;
     }
-    size_t middle = items_.size();
-    items_.reserve(items_.size() + fresh.size());
-    for (auto& track : fresh) items_.push_back(std::move(track));
-    std::inplace_merge(items_.begin(), items_.begin() + std::ptrdiff_t(middle), items_.end(), by_identity);
+    stores_.push_back(store);
+    // A store's tracks lie in one array, already in identity order.
+    const size_t middle = items_.size();
+    items_.reserve(items_.size() + added);
+    for (size_t i = 0; i < added; ++i) items_.emplace_back(store->track(i));
+    std::inplace_merge(items_.begin(), items_.begin() + std::ptrdiff_t(middle), items_.end(),
+                       [](const LibraryItem& a, const LibraryItem& b) {
+                           return std::less<const metadb_handle*>()(a.get_ptr(), b.get_ptr());
+                       });
+    return added;
 }
 
 void Library::clear() {
     items_.clear();
     wav_sources_.clear();
+    for (TrackStore* store : stores_) store->give_up();
+    stores_.clear();
 }
 
 std::shared_ptr<const Pcm> Library::decode(const metadb_handle* track) const {

@@ -2,7 +2,8 @@
 // The host's media library: tracks from folders of WAV files (scanned recursively) and from
 // tab-separated catalogues (orvex/core/catalogue_reader.h), listed in ascending identity
 // order (the address of the track object). A file that cannot be read is skipped and
-// reported by name; the rest loads. WAV tracks can be decoded for playback.
+// reported by name; the rest loads. WAV tracks can be decoded for playback. Each source
+// added is one store of tracks (orvex/core/track.h), listed without counting references.
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -15,6 +16,19 @@
 #include "orvex/core/wav_reader.h"
 
 namespace orvex::core {
+
+class TrackStore;
+
+// An entry of the library's listing: a track the library owns, listed without a reference.
+class LibraryItem {
+public:
+    explicit LibraryItem(metadb_handle* track) : track_(track) {}
+    metadb_handle* get_ptr() const { return track_; }
+    metadb_handle* operator->() const { return track_; }
+
+private:
+    metadb_handle* track_;
+};
 
 class Library {
 public:
@@ -32,8 +46,8 @@ public:
     size_t add_wav(const std::string& file);
     void clear();
 
-    // Ascending identity order.
-    const std::vector<service_ptr_t<metadb_handle>>& items() const { return items_; }
+    // Ascending identity order; the tracks of one source in the order they were read.
+    const std::vector<LibraryItem>& items() const { return items_; }
     size_t size() const { return items_.size(); }
 
     // The decoded audio of a WAV track of this library; null for catalogue tracks and for
@@ -48,11 +62,14 @@ private:
         std::string path;
         WavInfo info;
     };
-    void add_sorted(std::vector<service_ptr_t<metadb_handle>> fresh);
-    bool load_wav(const std::string& path, std::vector<service_ptr_t<metadb_handle>>& fresh);
+    // Lists the finished store's tracks and keeps it; answers its size.
+    size_t add_store(TrackStore* store);
+    size_t add_wav_store(TrackStore* store, std::vector<WavSource> sources);
+    bool load_wav(const std::string& path, TrackStore& store, std::vector<WavSource>& sources);
 
     Report report_;
-    std::vector<service_ptr_t<metadb_handle>> items_;
+    std::vector<LibraryItem> items_;
+    std::vector<TrackStore*> stores_;
     std::unordered_map<const metadb_handle*, WavSource> wav_sources_;
     service_ptr_t<library_manager> service_;
 };

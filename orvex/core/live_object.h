@@ -11,7 +11,9 @@ public:
     LiveObject(const LiveObject&) noexcept : LiveObject() {}
     LiveObject& operator=(const LiveObject&) noexcept { return *this; }
     ~LiveObject() { counter().fetch_sub(1, std::memory_order_relaxed); }
-    static long count() noexcept { return counter().load(std::memory_order_relaxed); }
+    // Objects with a LiveObject member, plus the library tracks someone holds a reference to
+    // (those are counted by TrackStore, which keeps no member per track).
+    static long count() noexcept;
 
 private:
     static std::atomic<long>& counter() noexcept {

@@ -5,7 +5,9 @@ namespace orvex::core {
 bool SearchFilter::test(const metadb_handle* track) { return track && query_->test(TrackView(*track)); }
 
 void SearchFilter::test_multi(const metadb_handle_list& items, bool* out) {
-    for (size_t i = 0; i < items.get_count(); ++i) out[i] = test(items[i]);
+    const Query& query = *query_;
+    Query::Pass pass;
+    for (size_t i = 0; i < items.get_count(); ++i) out[i] = items[i] && query.test(TrackView(*items[i]), pass);
 }
 
 service_ptr_t<search_filter> SearchFilterManager::create(const char* query) { return create_ex(query, nullptr, 0); }

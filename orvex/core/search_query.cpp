@@ -18,6 +18,9 @@ struct Query::Node {
     FieldRef field;
     std::unique_ptr<Script> script;
     bool script_is_field = false;
+    // is: a script of plain text and fields, compared piece by piece without joining them.
+    std::vector<Script::Piece> pieces;
+    bool flat = false;
 
     std::string folded;  // is, has: the value in lower case
     double number = 0;   // greater, less, equal
@@ -210,6 +213,7 @@ private:
         }
         if (n.op == Op::is || n.op == Op::has) {
             n.folded = to_lower(value);
+            if (n.op == Op::is && n.script && !n.script_is_field) n.flat = n.script->flat_pieces(n.pieces);
         } else if (!whole_number(value, n.number)) {
             fail(value_at, "expected a number after " + std::string(op_word) + ", found " + quote_for_message(value));
         }
@@ -268,21 +272,53 @@ bool subject_value(const Node& n, const TrackView& track, std::string& scratch, 
     return true;
 }
 
-bool run(const Node& n, const TrackView& track) {
-    switch (n.op) {
-        case Op::all: return true;
-        case Op::all_of:
-            for (const Node& c : n.children)
-                if (!run(c, track)) return false;
-            return true;
-        case Op::any_of:
-            for (const Node& c : n.children)
-                if (run(c, track)) return true;
-            return false;
-        case Op::negate: return !run(n.children[0], track);
-        default: break;
+// The stored text of a field that reads stored metadata alone, so that its pointer
+// identifies its text; null for computed fields, missing fields and other hosts' tracks.
+const char* stored_value(const FieldRef& field, const TrackView& track) {
+    if (!track.stored() || (field.kind != FieldKind::meta && field.kind != FieldKind::album_artist)) return nullptr;
+    const char* v = track.meta(field.id);
+    if (!v && field.fallback != no_field) v = track.meta(field.fallback);
+    return v;
+}
+
+enum : int32_t { mismatch = -1, undecided = -2, matched = 1 };
+
+// Matches one piece of a flat script's value against the folded text from `at`.
+int32_t match_piece(std::string_view value, const std::string& folded, size_t& at) {
+    if (ends_inside_character(value)) return undecided;
+    return consume_folded(value, folded, at) ? matched : mismatch;
+}
+
+// `is` for a flat script: each piece matched in turn, stopping at the first difference, so
+// most tracks are told apart by their first field, whose answer the pass remembers per
+// value. Answers undecided when a piece ends inside a character; the joined value decides.
+int32_t flat_equals(const Node& n, const TrackView& track, Query::Pass* pass, std::string& scratch) {
+    size_t at = 0;
+    size_t first = 0;
+    if (pass && n.pieces[0].field) {
+        if (const char* v = stored_value(*n.pieces[0].field, track)) {
+            auto& answer = pass->answer(&n, v);
+            if (answer.node != &n || answer.value != v) {
+                size_t end = 0;
+                answer = {&n, v, 0, match_piece(v, n.folded, end)};
+                answer.at = uint32_t(end);
+            }
+            if (answer.state != matched) return answer.state;
+            at = answer.at;
+            first = 1;
+        }
     }
-    std::string scratch;
+    for (size_t i = first; i < n.pieces.size(); ++i) {
+        const Script::Piece& piece = n.pieces[i];
+        std::string_view value = piece.text;
+        if (piece.field && !field_value(*piece.field, track, scratch, value)) value = "?";
+        const int32_t state = match_piece(value, n.folded, at);
+        if (state != matched) return state;
+    }
+    return at == n.folded.size() ? matched : mismatch;
+}
+
+bool compare(const Node& n, const TrackView& track, std::string& scratch) {
     std::string_view value;
     bool found = false;
     bool has_value = subject_value(n, track, scratch, value, found);
@@ -299,12 +335,58 @@ bool run(const Node& n, const TrackView& track) {
     }
 }
 
+bool run(const Node& n, const TrackView& track, Query::Pass* pass, std::string& scratch) {
+    switch (n.op) {
+        case Op::all: return true;
+        case Op::all_of:
+            for (const Node& c : n.children)
+                if (!run(c, track, pass, scratch)) return false;
+            return true;
+        case Op::any_of:
+            for (const Node& c : n.children)
+                if (run(c, track, pass, scratch)) return true;
+            return false;
+        case Op::negate: return !run(n.children[0], track, pass, scratch);
+        default: break;
+    }
+    // A test is done with the scratch buffer before the next one begins.
+    scratch.clear();
+    if (n.flat) {
+        const int32_t state = flat_equals(n, track, pass, scratch);
+        if (state != undecided) return state == matched;
+        scratch.clear();
+    }
+    // A field's IS and HAS answers depend on its stored text alone.
+    if (pass && (n.op == Op::is || n.op == Op::has) && (!n.script || n.script_is_field)) {
+        if (const char* v = stored_value(n.field, track)) {
+            auto& answer = pass->answer(&n, v);
+            if (answer.node != &n || answer.value != v)
+                answer = {&n, v, 0, compare(n, track, scratch) ? matched : mismatch};
+            return answer.state == matched;
+        }
+    }
+    return compare(n, track, scratch);
+}
+
 }  // namespace
 
 Query::Query(std::string_view text) : root_(std::make_unique<Node>(Parser(text).parse())) {}
 
 Query::~Query() = default;
 
-bool Query::test(const TrackView& track) const { return run(*root_, track); }
+Query::Pass::Answer& Query::Pass::answer(const void* node, const char* value) {
+    constexpr unsigned bits = 12;
+    if (answers.empty()) answers.resize(size_t(1) << bits);
+    const uint64_t key = uint64_t(reinterpret_cast<uintptr_t>(value)) ^ uint64_t(reinterpret_cast<uintptr_t>(node))
+                                                                            << 17;
+    return answers[size_t((key * 0x9E3779B97F4A7C15ull) >> (64 - bits))];
+}
+
+bool Query::test(const TrackView& track) const {
+    std::string scratch;
+    return run(*root_, track, nullptr, scratch);
+}
+
+bool Query::test(const TrackView& track, Pass& pass) const { return run(*root_, track, &pass, pass.scratch); }
 
 }  // namespace orvex::core

@@ -23,9 +23,11 @@
 // 1-based byte offset in the query) and the problem.
 //
 // A parsed query is immutable: threads may test tracks with one query concurrently.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/metadb.h"
 #include "orvex/core/titleformat_fields.h"
@@ -42,7 +44,28 @@ public:
     Query(const Query&) = delete;
     Query& operator=(const Query&) = delete;
 
+    // What a test of many tracks keeps from one track to the next: a buffer for computed
+    // values and the answers of comparisons per stored value. The host's tracks share each
+    // distinct value of a store, so equal pointers mean equal texts and one answer serves
+    // every track with that value. Valid while the tracks it saw are alive: one pass over a
+    // list that holds them.
+    struct Pass {
+        struct Answer {
+            const void* node = nullptr;
+            const char* value = nullptr;
+            uint32_t at = 0;
+            int32_t state = 0;
+        };
+        // The slot for the answer of test `node` on `value` (direct-mapped: a collision
+        // only costs the comparison again).
+        Answer& answer(const void* node, const char* value);
+
+        std::string scratch;
+        std::vector<Answer> answers;
+    };
+
     bool test(const TrackView& track) const;
+    bool test(const TrackView& track, Pass& pass) const;
 
     struct Node;
 

@@ -1,10 +1,14 @@
 #include "orvex/core/titleformat_compiler.h"
 
+#include <typeinfo>
+
 namespace orvex::core {
 
+// The type alone tells this host's scripts (they are made only by compile below), without a
+// cast per formatted track.
 const Script* script_of(const titleformat_object* object) {
-    const auto* compiled = dynamic_cast<const CompiledScript*>(object);
-    return compiled ? &compiled->script() : nullptr;
+    if (!object || typeid(*object) != typeid(service_impl_t<CompiledScript>)) return nullptr;
+    return &static_cast<const service_impl_t<CompiledScript>*>(object)->script();
 }
 
 bool TitleformatCompiler::compile(service_ptr_t<titleformat_object>& out, const char* script) {

@@ -9,7 +9,7 @@ namespace orvex::core {
 
 TrackView::TrackView(const Track& track) : handle_(track), track_(&track) {}
 
-TrackView::TrackView(const metadb_handle& handle) : handle_(handle), track_(dynamic_cast<const Track*>(&handle)) {}
+TrackView::TrackView(const metadb_handle& handle) : handle_(handle), track_(Track::of(&handle)) {}
 
 const char* TrackView::meta(field_id id) const {
     if (track_) return track_->meta_value(id);

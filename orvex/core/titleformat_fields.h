@@ -29,8 +29,11 @@ class Track;
 class TrackView {
 public:
     explicit TrackView(const Track& track);
+    // Tells the host's own tracks by their type alone, without a cast.
     explicit TrackView(const metadb_handle& handle);
 
+    // Whether this is the host's own track, whose stored values are shared texts.
+    bool stored() const { return track_ != nullptr; }
     const char* meta(field_id id) const;
     const char* path() const;
     double length() const;

@@ -321,6 +321,19 @@ bool Script::evaluate(const TrackView& track, titleformat_hook* hook, std::strin
     return Evaluator(track, hook).run(*root_, out);
 }
 
+bool Script::flat_pieces(std::vector<Piece>& out) const {
+    out.clear();
+    for (const Node& n : *root_) {
+        if (n.kind == Node::Kind::text)
+            out.push_back({n.text, nullptr});
+        else if (n.kind == Node::Kind::field)
+            out.push_back({{}, &n.field});
+        else
+            return false;
+    }
+    return true;
+}
+
 const FieldRef* Script::single_field() const {
     if (root_->size() != 1 || root_->front().kind != Node::Kind::field) return nullptr;
     return &root_->front().field;

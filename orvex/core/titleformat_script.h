@@ -68,6 +68,15 @@ public:
     // The field when the script is exactly one %field% (lets callers skip evaluation).
     const FieldRef* single_field() const;
 
+    // A piece of a script made only of plain text and fields: the text, or the field.
+    struct Piece {
+        std::string_view text;
+        const FieldRef* field = nullptr;
+    };
+    // The pieces in order when the script has no section and no function call (so its value
+    // is the pieces' values joined, a missing field giving "?"); false otherwise.
+    bool flat_pieces(std::vector<Piece>& out) const;
+
     struct Node;
     using Sequence = std::vector<Node>;
 

@@ -98,6 +98,33 @@ bool equals_folded(std::string_view text, std::string_view folded) {
     return match_folded(text, pos, folded) && pos == text.size();
 }
 
+bool consume_folded(std::string_view text, std::string_view folded, size_t& at) {
+    size_t pos = 0;
+    while (pos < text.size()) {
+        if (at >= folded.size()) return false;
+        unsigned char a = static_cast<unsigned char>(text[pos]);
+        unsigned char b = static_cast<unsigned char>(folded[at]);
+        if (a < 0x80 && b < 0x80) {
+            if (static_cast<unsigned char>(ascii_lower(char(a))) != b) return false;
+            ++pos;
+            ++at;
+            continue;
+        }
+        if (next_lower(text, pos) != utf8_decode(folded, at)) return false;
+    }
+    return true;
+}
+
+bool ends_inside_character(std::string_view text) {
+    for (size_t back = 1; back <= 4 && back <= text.size(); ++back) {
+        const unsigned char c = static_cast<unsigned char>(text[text.size() - back]);
+        if ((c & 0xC0) == 0x80) continue;
+        const size_t length = c >= 0xF8 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        return length > back;
+    }
+    return false;
+}
+
 bool contains_folded(std::string_view text, std::string_view folded) {
     if (folded.empty()) return true;
     size_t pos = 0;

@@ -17,6 +17,13 @@ uint32_t char_upper(uint32_t c);
 
 // Whether `text` equals `folded` without regard to case; `folded` is already lower case.
 bool equals_folded(std::string_view text, std::string_view folded);
+// Matches all of `text` without regard to case against `folded` (lower case) from byte `at`,
+// moving `at` past the matched part, so that a value can be compared piece by piece. The
+// pieces must not end inside a character (see below), or the comparison could differ from
+// that of the joined value.
+bool consume_folded(std::string_view text, std::string_view folded, size_t& at);
+// Whether the last character of `text` is cut short (a following text could complete it).
+bool ends_inside_character(std::string_view text);
 // Whether `folded` (lower case) occurs in `text` without regard to case.
 bool contains_folded(std::string_view text, std::string_view folded);
 

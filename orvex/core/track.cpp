@@ -1,129 +1,219 @@
 #include "orvex/core/track.h"
 
-#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <new>
+#include <unordered_set>
 
+#include "host/exceptions.h"
 #include "orvex/core/titleformat_compiler.h"
 
 namespace orvex::core {
 
-namespace {
+// What only building needs: the index of the interned texts, the schemas seen, the rows.
+struct TrackStore::Building {
+    struct Hash {
+        using is_transparent = void;
+        const TrackStore* store;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+        size_t operator()(uint32_t offset) const { return (*this)(std::string_view(store->text(offset))); }
+    };
+    struct Equal {
+        using is_transparent = void;
+        const TrackStore* store;
+        std::string_view view(std::string_view s) const { return s; }
+        std::string_view view(uint32_t offset) const { return store->text(offset); }
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            return view(a) == view(b);
+        }
+    };
 
-// The ordered field ids of a track. Tracks of one catalogue share one schema, which is
-// interned for the life of the process (few distinct schemas exist).
-struct Schema {
+    explicit Building(const TrackStore* store) : interned(0, Hash{store}, Equal{store}) {}
+
+    std::unordered_set<uint32_t, Hash, Equal> interned;
+    std::map<std::vector<field_id>, uint32_t> schema_index;
+    // Rows of one source name their fields alike: the names and the schema of the previous
+    // row are tried first.
+    std::vector<std::pair<std::string, field_id>> names;
     std::vector<field_id> ids;
+    uint32_t last_schema = UINT32_MAX;
+    std::vector<Row> rows;
 };
 
-const Schema* intern_schema(std::vector<field_id>&& ids) {
-    static std::mutex* lock = new std::mutex;
-    static auto* schemas = new std::map<std::vector<field_id>, std::unique_ptr<Schema>>;
-    std::lock_guard guard(*lock);
-    auto it = schemas->find(ids);
-    if (it != schemas->end()) return it->second.get();
-    auto schema = std::make_unique<Schema>();
-    schema->ids = ids;
-    const Schema* raw = schema.get();
-    schemas->emplace(std::move(ids), std::move(schema));
-    return raw;
+namespace {
+
+// Every store alive, for the count of referenced tracks. Deliberately immortal.
+struct Stores {
+    std::mutex lock;
+    std::unordered_set<const TrackStore*> all;
+};
+
+Stores& stores() {
+    static Stores* s = new Stores;
+    return *s;
 }
-
-// The block starts with the schema pointer and a flags byte; length and file size follow
-// only when they are not 0 (catalogues often have neither), then the strings.
-constexpr size_t schema_at = 0;
-constexpr size_t flags_at = schema_at + sizeof(const Schema*);
-constexpr size_t numbers_at = flags_at + 1;
-constexpr unsigned char has_length = 1;
-constexpr unsigned char has_size = 2;
-
-template <class T>
-T read(const char* block, size_t at) {
-    T value;
-    std::memcpy(&value, block + at, sizeof value);
-    return value;
-}
-
-unsigned char flags_of(const char* block) { return static_cast<unsigned char>(block[flags_at]); }
-
-size_t size_at(const char* block) { return numbers_at + ((flags_of(block) & has_length) ? sizeof(double) : 0); }
-
-size_t strings_at(const char* block) { return size_at(block) + ((flags_of(block) & has_size) ? sizeof(uint64_t) : 0); }
 
 }  // namespace
 
-Track::Track(std::string path, double length_seconds, uint64_t file_size,
-             const std::vector<std::pair<std::string, std::string>>& meta) {
-    std::vector<field_id> ids;
-    std::vector<const std::string*> values;
-    ids.reserve(meta.size());
-    values.reserve(meta.size());
-    unsigned char flags = (length_seconds != 0 ? has_length : 0) | (file_size != 0 ? has_size : 0);
-    size_t header =
-        numbers_at + ((flags & has_length) ? sizeof(double) : 0) + ((flags & has_size) ? sizeof(uint64_t) : 0);
-    size_t bytes = header + path.size() + 1;
-    for (const auto& [name, value] : meta) {
-        field_id id = FieldNames::intern(name);
+TrackStore::TrackStore(size_t expected_text_bytes) : building_(std::make_unique<Building>(this)) {
+    paths_.reserve(expected_text_bytes);
+    std::lock_guard guard(stores().lock);
+    stores().all.insert(this);
+}
+
+TrackStore::~TrackStore() {
+    {
+        std::lock_guard guard(stores().lock);
+        stores().all.erase(this);
+    }
+    for (size_t i = 0; i < count_; ++i) tracks_[i].~Track();
+    ::operator delete(tracks_);
+}
+
+void TrackStore::reserve(size_t tracks) { building_->rows.reserve(tracks); }
+
+void TrackStore::give_up() noexcept {
+    long held = 0;
+    for (size_t i = 0; i < count_; ++i) held += tracks_[i].refs_.load(std::memory_order_relaxed) > 0;
+    if (held == 0) {
+        delete this;
+        return;
+    }
+    orphan_tracks_.store(held, std::memory_order_relaxed);
+    orphaned_.store(true, std::memory_order_release);
+}
+
+void TrackStore::track_released() noexcept {
+    if (orphaned_.load(std::memory_order_acquire) && orphan_tracks_.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete this;
+}
+
+long TrackStore::referenced_tracks() noexcept {
+    std::lock_guard guard(stores().lock);
+    long held = 0;
+    for (const TrackStore* store : stores().all)
+        for (size_t i = 0; i < store->count_; ++i) held += store->tracks_[i].refs_.load(std::memory_order_relaxed) > 0;
+    return held;
+}
+
+uint32_t TrackStore::store_text(std::vector<char>& pool, std::string_view text) {
+    const size_t at = pool.size();
+    if (at + text.size() + 1 > std::numeric_limits<uint32_t>::max())
+        throw exception_io_data("too much text for one library source");
+    pool.insert(pool.end(), text.begin(), text.end());
+    pool.push_back('\0');
+    return uint32_t(at);
+}
+
+uint32_t TrackStore::intern(std::string_view text) {
+    auto& interned = building_->interned;
+    auto it = interned.find(text);
+    if (it != interned.end()) return *it;
+    const uint32_t at = store_text(pool_, text);
+    interned.insert(at);
+    return at;
+}
+
+uint32_t TrackStore::schema_for(const Meta& meta, std::vector<const std::string*>& values) {
+    Building& b = *building_;
+    b.ids.clear();
+    values.clear();
+    for (size_t i = 0; i < meta.size(); ++i) {
+        const auto& [name, value] = meta[i];
+        if (i == b.names.size()) b.names.emplace_back(name, FieldNames::intern(name));
+        if (b.names[i].first != name) b.names[i] = {name, FieldNames::intern(name)};
+        const field_id id = b.names[i].second;
         bool seen = false;
-        for (field_id other : ids) seen = seen || other == id;
+        for (field_id other : b.ids) seen = seen || other == id;
         if (seen) continue;
-        ids.push_back(id);
+        b.ids.push_back(id);
         values.push_back(&value);
-        bytes += value.size() + 1;
     }
-    const Schema* schema = intern_schema(std::move(ids));
-    block_ = static_cast<char*>(std::malloc(bytes));
-    if (!block_) throw std::bad_alloc();
-    std::memcpy(block_ + schema_at, &schema, sizeof schema);
-    block_[flags_at] = static_cast<char>(flags);
-    char* w = block_ + numbers_at;
-    if (flags & has_length) {
-        std::memcpy(w, &length_seconds, sizeof length_seconds);
-        w += sizeof length_seconds;
-    }
-    if (flags & has_size) {
-        std::memcpy(w, &file_size, sizeof file_size);
-        w += sizeof file_size;
-    }
-    std::memcpy(w, path.c_str(), path.size() + 1);
-    w += path.size() + 1;
-    for (const std::string* v : values) {
-        std::memcpy(w, v->c_str(), v->size() + 1);
-        w += v->size() + 1;
-    }
+    if (b.last_schema != UINT32_MAX && schemas_[b.last_schema].ids == b.ids) return b.last_schema;
+    auto [it, added] = b.schema_index.emplace(b.ids, uint32_t(schemas_.size()));
+    if (added) schemas_.push_back(make_schema(b.ids));
+    b.last_schema = it->second;
+    return it->second;
 }
 
-Track::~Track() { std::free(block_); }
-
-const char* Track::get_path() const { return block_ + strings_at(block_); }
-
-double Track::get_length() const { return (flags_of(block_) & has_length) ? read<double>(block_, numbers_at) : 0.0; }
-
-uint64_t Track::file_size() const {
-    return (flags_of(block_) & has_size) ? read<uint64_t>(block_, size_at(block_)) : 0;
+TrackStore::Schema TrackStore::make_schema(std::vector<field_id> ids) {
+    if (ids.size() >= none) throw exception_io_data("too many fields in one track");
+    Schema s;
+    s.ids = std::move(ids);
+    for (size_t slot = 0; slot < s.ids.size(); ++slot) {
+        if (s.ids[slot] >= s.slot_of.size()) s.slot_of.resize(s.ids[slot] + 1, none);
+        if (s.slot_of[s.ids[slot]] == none) s.slot_of[s.ids[slot]] = uint16_t(slot);
+    }
+    return s;
 }
+
+size_t TrackStore::add(std::string_view path, double length_seconds, uint64_t file_size, const Meta& meta) {
+    thread_local std::vector<const std::string*> values;
+    Row row;
+    row.schema = schema_for(meta, values);
+    row.path = store_text(paths_, path);
+    row.length = length_seconds;
+    row.size = file_size;
+    row.first_value = uint32_t(values_.size());
+    for (const std::string* v : values) values_.push_back(intern(*v));
+    building_->rows.push_back(row);
+    return building_->rows.size() - 1;
+}
+
+void TrackStore::finish() {
+    const auto& rows = building_->rows;
+    tracks_ = static_cast<Track*>(::operator new(sizeof(Track) * (rows.empty() ? 1 : rows.size())));
+    for (const Row& r : rows) {
+        new (tracks_ + count_) Track(this, r.schema, r.path, r.first_value, r.length, r.size);
+        ++count_;
+    }
+    building_.reset();
+    pool_.shrink_to_fit();
+    paths_.shrink_to_fit();
+    values_.shrink_to_fit();
+}
+
+const char* TrackStore::value(const Track& track, field_id id) const {
+    const Schema& s = schemas_[track.schema_];
+    if (id >= s.slot_of.size() || s.slot_of[id] == none) return nullptr;
+    return text(values_[track.first_value_ + s.slot_of[id]]);
+}
+
+service_ptr_t<Track> Track::make(std::string_view path, double length_seconds, uint64_t file_size, const Meta& meta) {
+    auto* store = new TrackStore(path.size() + 1);
+    try {
+        store->add(path, length_seconds, file_size, meta);
+        store->finish();
+    } catch (...) {
+        store->give_up();
+        throw;
+    }
+    service_ptr_t<Track> track(store->track(0));
+    store->give_up();
+    return track;
+}
+
+int Track::add_ref() noexcept { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+int Track::release() noexcept {
+    const int left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (left == 0) store_->track_released();
+    return left;
+}
+
+const char* Track::get_path() const { return store_->paths_.data() + path_; }
 
 t_filestats Track::get_filestats() const {
     t_filestats stats;
-    stats.size = file_size();
+    stats.size = size_;
     return stats;
 }
 
-const char* Track::meta_value(field_id id) const {
-    const auto* schema = read<const Schema*>(block_, schema_at);
-    const field_id* ids = schema->ids.data();
-    size_t n = schema->ids.size();
-    size_t index = 0;
-    while (index < n && ids[index] != id) ++index;
-    if (index == n) return nullptr;
-    const char* p = get_path();
-    // Values follow the path in schema order; skip to the one wanted.
-    for (size_t i = 0; i <= index; ++i) p += std::strlen(p) + 1;
-    return p;
-}
+const char* Track::meta_value(field_id id) const { return store_->value(*this, id); }
 
 const char* Track::get_meta(const char* name) const {
     if (!name) return nullptr;
@@ -135,7 +225,8 @@ bool Track::format_title(titleformat_hook* hook, string_out& out, const service_
                          void*) const {
     const Script* compiled = script_of(script.get_ptr());
     if (!compiled) return false;
-    std::string text;
+    thread_local std::string text;
+    text.clear();
     compiled->evaluate(TrackView(*this), hook, text);
     out.set_string(text.data(), text.size());
     return true;

@@ -1,30 +1,52 @@
 #pragma once
-// The host's track: path, length, file size and metadata fields, kept compactly so that
-// a library of a million tracks costs little more than its catalogue text. The library
-// creates tracks with make_service<Track>(...); they are freed with their last reference.
+// The host's tracks, kept in stores: one store per loaded catalogue or folder holds the
+// tracks in one array (so their identity order is the order they were added), their paths
+// and the distinct field values (albums, artists and genres repeat, so each is stored once)
+// in one text pool, and per track the offsets of its values in a table laid out by its
+// schema (the ordered field names of its source), which gives any field in constant time.
+//
+// Ownership: the library owns a store and lists its tracks without counting references. A
+// track's reference count counts only what others hold, so taking and dropping a reference is
+// one atomic step. A track with references counts as a live host object (counted when the
+// host's live objects are asked for, by a pass over the stores). When the owner gives a store
+// up while some of its tracks are still referenced, the store lives on until the last of
+// those references goes; a reference a component forgot to release therefore still shows up
+// in the host's accounting after the library has gone. Owners give stores up on the thread
+// that releases tracks (the main thread).
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
 #include "host/metadb.h"
 #include "orvex/core/field_names.h"
-#include "orvex/core/live_object.h"
 
 namespace orvex::core {
 
-class Track : public metadb_handle {
-public:
-    // Field names are case-insensitive; of fields named twice the first value is kept.
-    Track(std::string path, double length_seconds, uint64_t file_size,
-          const std::vector<std::pair<std::string, std::string>>& meta);
-    ~Track();
-    Track(const Track&) = delete;
-    Track& operator=(const Track&) = delete;
+class TrackStore;
 
+class Track final : public metadb_handle {
+public:
+    using Meta = std::vector<std::pair<std::string, std::string>>;
+
+    // A track in a store of its own, freed with its last reference. Field names are
+    // case-insensitive; of fields named twice the first value is kept.
+    static service_ptr_t<Track> make(std::string_view path, double length_seconds, uint64_t file_size,
+                                     const Meta& meta);
+
+    // The host's own track behind a handle, or null for another implementation.
+    static const Track* of(const metadb_handle* handle) noexcept {
+        return handle && typeid(*handle) == typeid(Track) ? static_cast<const Track*>(handle) : nullptr;
+    }
+
+    int add_ref() noexcept override;
+    int release() noexcept override;
     const char* get_path() const override;
-    double get_length() const override;
+    double get_length() const override { return length_; }
     t_filestats get_filestats() const override;
     const char* get_meta(const char* name) const override;
     // Replaces `out` with the script's value; a hook is asked first for every field and
@@ -34,13 +56,92 @@ public:
 
     // The value of a field by id, or null when the track has no such field.
     const char* meta_value(field_id id) const;
-    uint64_t file_size() const;
+    uint64_t file_size() const { return size_; }
 
 private:
-    // One allocation: schema pointer, flags, the length and file size when not 0, then the
-    // path and the values in schema order, each followed by a zero byte.
-    char* block_ = nullptr;
-    [[no_unique_address]] LiveObject live_;
+    friend class TrackStore;
+    friend class TrackImage;
+    Track(TrackStore* store, uint32_t schema, uint32_t path, uint32_t first_value, double length, uint64_t size)
+        : schema_(schema), store_(store), length_(length), size_(size), path_(path), first_value_(first_value) {}
+    ~Track() = default;
+    Track(const Track&) = delete;
+    Track& operator=(const Track&) = delete;
+
+    std::atomic<int> refs_{0};
+    uint32_t schema_;
+    TrackStore* store_;
+    double length_;
+    uint64_t size_;
+    uint32_t path_;         // offset in the store's paths
+    uint32_t first_value_;  // index of the track's first value offset in the store's table
+};
+
+// Made by one thread, which adds every track and then calls finish(); only then are the
+// tracks handed out. Values are offsets in one text pool, so a store holds at most 4 GiB
+// of text.
+class TrackStore {
+public:
+    using Meta = Track::Meta;
+
+    // The maker owns the new store until it calls give_up().
+    explicit TrackStore(size_t expected_text_bytes = 0);
+    TrackStore(const TrackStore&) = delete;
+    TrackStore& operator=(const TrackStore&) = delete;
+
+    // Adds a track; answers its index. Throws exception_io_data when the pool is full.
+    size_t add(std::string_view path, double length_seconds, uint64_t file_size, const Meta& meta);
+    // Makes the tracks; nothing can be added afterwards.
+    void finish();
+
+    size_t size() const { return count_; }
+    Track* track(size_t index) const { return tracks_ + index; }
+
+    void reserve(size_t tracks);
+    // The owner lets go: the store is freed now, or when its last referenced track is released.
+    void give_up() noexcept;
+
+    // Tracks of every store that someone holds a reference to.
+    static long referenced_tracks() noexcept;
+
+private:
+    friend class Track;
+    friend class TrackImage;
+    ~TrackStore();
+
+    struct Schema {
+        std::vector<field_id> ids;
+        std::vector<uint16_t> slot_of;  // by field id; none for a field the schema lacks
+    };
+    static constexpr uint16_t none = UINT16_MAX;
+    struct Row {
+        uint32_t schema, path, first_value;
+        double length;
+        uint64_t size;
+    };
+    struct Building;
+
+    // Throws exception_io_data for a schema of more fields than a slot can number.
+    static Schema make_schema(std::vector<field_id> ids);
+    const char* text(uint32_t offset) const { return pool_.data() + offset; }
+    // Appends `text` and a zero byte to `pool`; answers its offset.
+    static uint32_t store_text(std::vector<char>& pool, std::string_view text);
+    uint32_t intern(std::string_view text);
+    uint32_t schema_for(const Meta& meta, std::vector<const std::string*>& values);
+    const char* value(const Track& track, field_id id) const;
+
+    // The distinct values, packed together so that the values a filter compares stay in the
+    // cache; the paths (mostly unique) apart from them.
+    std::vector<char> pool_;
+    std::vector<char> paths_;
+    std::vector<uint32_t> values_;
+    std::vector<Schema> schemas_;
+    std::unique_ptr<Building> building_;
+    Track* tracks_ = nullptr;
+    size_t count_ = 0;
+    // After give_up(): the tracks still referenced; the store goes with the last of them.
+    std::atomic<bool> orphaned_{false};
+    std::atomic<long> orphan_tracks_{0};
+    void track_released() noexcept;
 };
 
 }  // namespace orvex::core

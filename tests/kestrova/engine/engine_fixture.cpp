@@ -79,7 +79,7 @@ orvex::metadb_handle_list EngineTest::tracks_titled(const std::vector<std::strin
 orvex::metadb_handle_list EngineTest::loose_track(const std::string& title, double length) {
     const std::vector<std::pair<std::string, std::string>> meta{{"title", title}};
     orvex::metadb_handle_list out;
-    out.add_item(orvex::make_service<orvex::core::Track>("C:\\loose\\" + title + ".wav", length, 1000, meta).get_ptr());
+    out.add_item(orvex::core::Track::make("C:\\loose\\" + title + ".wav", length, 1000, meta).get_ptr());
     return out;
 }
 

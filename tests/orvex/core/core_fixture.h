@@ -12,7 +12,7 @@ namespace orvex::core::test {
 
 inline service_ptr_t<metadb_handle> make_track(const std::string& path, double length = 10,
                                                std::vector<std::pair<std::string, std::string>> meta = {}) {
-    return make_service<Track>(path, length, 0, meta);
+    return Track::make(path, length, 0, meta);
 }
 
 inline metadb_handle_list list_of(const std::vector<service_ptr_t<metadb_handle>>& tracks) {

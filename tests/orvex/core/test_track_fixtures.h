@@ -12,7 +12,7 @@ namespace orvex::core::testing {
 using Meta = std::vector<std::pair<std::string, std::string>>;
 
 inline service_ptr_t<Track> make_track(std::string path, double length, uint64_t size, const Meta& meta) {
-    return make_service<Track>(std::move(path), length, size, meta);
+    return Track::make(path, length, size, meta);
 }
 
 // A fully tagged track.
