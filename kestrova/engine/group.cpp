@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <unordered_set>
 #include <vector>
 
 #include "host/core_api.h"
@@ -50,7 +51,7 @@ Script compile_group_script(const std::string& expression) {
 void rebuild_group_values(const orvex::metadb_handle_list& tracks, const Script& script) {
     auto& values = group_values();
     values.clear();
-    std::set<std::string> seen;
+    std::unordered_set<std::string> seen;
     orvex::string8 text;
     for (orvex::metadb_handle* track : tracks) {
         text.reset();
@@ -113,19 +114,24 @@ std::string make_group_query(const std::string& group_expression, const std::str
     return query;
 }
 
-void add_group(const Pool& pool, uint32_t group_index, const orvex::metadb_handle_list& candidates,
-               orvex::metadb_handle_list& result) {
-    orvex::metadb_handle_list group(candidates);
+void GroupRun::add_group(uint32_t group_index, const orvex::metadb_handle_list& candidates,
+                         orvex::metadb_handle_list& result) {
     auto random = orvex::standard_api_create_t<orvex::random_number_generator>();
     random->seed(orvex::timestamp_counter_low());
-    const Script script = compile_group_script(pool.group_expression);
+    if (!script_) script_ = compile_group_script(pool_.group_expression);
 
     std::string value;
-    if (!draw_value(pool, group_index, group, script, *random, value)) return;
-    if (!filter_tracks(group, make_group_query(pool.group_expression, value).c_str())) return;
-    if (!pool.weight_by_group_size) forget_values_of(group, script);
-    if (pool.sort_limit_each_group) limit_and_sort(pool, group);
+    if (!draw_value(pool_, group_index, candidates, script_, *random, value)) return;
+    orvex::metadb_handle_list group;
+    if (!select_tracks(candidates, make_group_query(pool_.group_expression, value).c_str(), group)) return;
+    if (!pool_.weight_by_group_size) forget_values_of(group, script_);
+    if (pool_.sort_limit_each_group) limit_and_sort(pool_, group);
     result.append(group);
+}
+
+void add_group(const Pool& pool, uint32_t group_index, const orvex::metadb_handle_list& candidates,
+               orvex::metadb_handle_list& result) {
+    GroupRun(pool).add_group(group_index, candidates, result);
 }
 
 }  // namespace kestrova

@@ -68,9 +68,10 @@ bool run_pool(uint32_t pool_index, uint32_t playlist) {
     }
 
     orvex::metadb_handle_list result;
+    GroupRun groups(pool);
     // Stopping once the values are used up spares a huge group_count billions of empty calls.
     for (uint32_t g = 0; g < pool.group_count && (g == 0 || groups_left(pool)); ++g)
-        add_group(pool, g, candidates, result);
+        groups.add_group(g, candidates, result);
     if (!pool.sort_limit_each_group) limit_and_sort(pool, result);
 
     return manager->playlist_insert_items(playlist, orvex::infinite32, result, orvex::bit_array_false()) !=

@@ -20,16 +20,31 @@ orvex::service_ptr_t<orvex::search_filter> make_filter(const char* query) {
     }
 }
 
+// The filter's answer for every track, or null when no filter can be built.
+std::unique_ptr<bool[]> match_mask(const orvex::metadb_handle_list& tracks, const char* query) {
+    auto filter = make_filter(query);
+    if (!filter) return nullptr;
+    std::unique_ptr<bool[]> keep(new bool[tracks.get_count() + 1]());
+    filter->test_multi(tracks, keep.get());
+    return keep;
+}
+
 }  // namespace
 
 bool validate_query(const char* query) { return make_filter(query).is_valid(); }
 
 bool filter_tracks(orvex::metadb_handle_list& tracks, const char* query) {
-    auto filter = make_filter(query);
-    if (!filter) return false;
-    std::unique_ptr<bool[]> keep(new bool[tracks.get_count() + 1]());
-    filter->test_multi(tracks, keep.get());
+    const auto keep = match_mask(tracks, query);
+    if (!keep) return false;
     tracks.filter_mask(keep.get());
+    return true;
+}
+
+bool select_tracks(const orvex::metadb_handle_list& tracks, const char* query, orvex::metadb_handle_list& out) {
+    const auto keep = match_mask(tracks, query);
+    if (!keep) return false;
+    for (size_t i = 0; i < tracks.get_count(); ++i)
+        if (keep[i]) out.add_item(tracks[i]);
     return true;
 }
 

@@ -13,4 +13,8 @@ bool validate_query(const char* query);
 // leaves the list as it was when no filter can be built from the query.
 bool filter_tracks(orvex::metadb_handle_list& tracks, const char* query);
 
+// Appends to `out` the tracks of `tracks` that match `query`, in order, and answers true;
+// answers false and appends nothing when no filter can be built from the query.
+bool select_tracks(const orvex::metadb_handle_list& tracks, const char* query, orvex::metadb_handle_list& out);
+
 }  // namespace kestrova
