@@ -176,13 +176,14 @@ struct Fixture {
 
     Fixture() {
         host.set_report([](const std::string&) {});
-        const std::string file = bench::write_catalogue();
+        bool owned = true;
+        const std::string file = bench::write_catalogue(&owned);
         host.library().add_catalogue(file);
-        std::filesystem::remove(file);
+        if (owned) std::filesystem::remove(file);
         timed.reserve(host.library().size());
         for (const auto& t : host.library().items()) timed.emplace_back(t.get_ptr());
 
-        kestrova::pools.set_items({bench::rock_pool()});
+        kestrova::pools.set_items({bench::rock_pool(), bench::beets_pool()});
 
         // The target holds every 100th track, real and wrapped alike.
         metadb_handle_list existing, existing_timed;
@@ -246,6 +247,23 @@ void BM_RunPool(benchmark::State& state) {
     state.counters["tracks_added"] = double(added);
 }
 
+// The pool equivalent to beets' `random -a -n 10 genre:Rock` (bench/peers/ times beets).
+void BM_RunPoolBeets(benchmark::State& state) {
+    auto& f = fixture();
+    const uint32_t playlist = f.host.playlists().create_playlist("Beets", SIZE_MAX, infinite32);
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        if (!kestrova::run_pool(1, playlist)) state.SkipWithError("run_pool failed");
+        total += seconds_since(start);
+        state.PauseTiming();
+        f.host.playlists().playlist_clear(playlist);
+        state.ResumeTiming();
+    }
+    f.host.playlists().remove_playlist(playlist);
+    figures["run_pool_beets"] = total / double(state.iterations());
+}
+
 void BM_RunPoolHostShare(benchmark::State& state) {
     auto& f = fixture();
     TimedCore timed(f.host.registry(), f.timed);
@@ -293,6 +311,7 @@ void BM_Sort(benchmark::State& state) {
 
 BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RunPool)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_RunPoolBeets)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_RunPoolHostShare)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_Sort)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -302,6 +321,8 @@ void print_summary() {
     std::printf("  floor (one pass reading genre)     %8.1f ms\n", get("floor") * 1e3);
     std::printf("  run_pool                           %8.1f ms   target <= 1000 ms, %.1f x floor\n",
                 get("run_pool") * 1e3, get("floor") > 0 ? get("run_pool") / get("floor") : 0.0);
+    if (get("run_pool_beets") > 0)
+        std::printf("  run_pool, beets' random -a -n 10 genre:Rock  %8.1f ms\n", get("run_pool_beets") * 1e3);
     if (get("timed_run_pool") > 0)
         std::printf("  run_pool outside the host          %8.1f %%    target <= 20 %% (host %.1f ms of %.1f ms)\n",
                     100.0 * (get("timed_run_pool") - get("host")) / get("timed_run_pool"), get("host") * 1e3,

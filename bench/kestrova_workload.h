@@ -3,6 +3,7 @@
 // timer under Wine: a generated catalogue of 1 000 000 tracks in albums of 8 to 12, a fifth
 // of them rock, and the pool run over it.
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -24,7 +25,14 @@ struct Lcg {
 };
 
 // Writes the catalogue as the host loads it into the temporary folder; answers its path.
-inline std::string write_catalogue() {
+// With ORVEX_BENCH_CATALOGUE set, that catalogue is used instead (bench/peers/ gives the one
+// it also turns into a beets database); then `owned` is false and the file stays.
+inline std::string write_catalogue(bool* owned = nullptr) {
+    if (owned) *owned = true;
+    if (const char* given = std::getenv("ORVEX_BENCH_CATALOGUE")) {
+        if (owned) *owned = false;
+        return given;
+    }
     const auto path = std::filesystem::temp_directory_path() / "bench_kestrova_library.tsv";
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << "path\tlength\tfilesize\tartist\talbum\talbum artist\ttitle\ttracknumber\tgenre\n";
@@ -43,6 +51,17 @@ inline std::string write_catalogue() {
         }
     }
     return path.string();
+}
+
+// The pool equivalent to beets' `random -a -n 10 genre:Rock`: ten rock albums.
+inline kestrova::Pool beets_pool() {
+    kestrova::Pool pool;
+    pool.name = "10 albums of genre Rock";
+    pool.filter_expression = "genre IS rock";
+    pool.group_expression = "%album artist% - %album%";
+    pool.group_count = 10;
+    pool.priority = 1;
+    return pool;
 }
 
 // Ten rock albums, the target's own tracks left out, sorted by album and track number.

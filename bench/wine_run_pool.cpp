@@ -41,17 +41,18 @@ int main(int argc, char** argv) {
     host.set_report([](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
 
     auto start = Clock::now();
-    const std::string file = bench::write_catalogue();
+    bool owned = true;
+    const std::string file = bench::write_catalogue(&owned);
     const double write_s = seconds_since(start);
     start = Clock::now();
     host.library().add_catalogue(file);
     const double load_s = seconds_since(start);
-    std::filesystem::remove(file);
+    if (owned) std::filesystem::remove(file);
     if (host.library().size() != bench::track_count) {
         std::fprintf(stderr, "library holds %zu tracks, not %zu\n", host.library().size(), bench::track_count);
         return 1;
     }
-    kestrova::pools.set_items({bench::rock_pool()});
+    kestrova::pools.set_items({bench::rock_pool(), bench::beets_pool()});
 
     metadb_handle_list existing;
     const auto& items = host.library().items();
@@ -75,6 +76,19 @@ int main(int argc, char** argv) {
         host.playlists().playlist_remove_items(target, tail);
     }
 
+    // The pool equivalent to beets' `random -a -n 10 genre:Rock`, into a playlist of its own.
+    const uint32_t beets_target = host.playlists().create_playlist("Beets", SIZE_MAX, infinite32);
+    std::vector<double> beets_times;
+    for (int r = 0; r < runs; ++r) {
+        start = Clock::now();
+        if (!kestrova::run_pool(1, beets_target)) {
+            std::fprintf(stderr, "run_pool failed\n");
+            return 1;
+        }
+        beets_times.push_back(seconds_since(start));
+        host.playlists().playlist_clear(beets_target);
+    }
+
     metadb_handle_list sample;
     for (size_t i = 0; i < bench::sort_size; ++i) sample.add_item(items[(i * 7919) % items.size()].get_ptr());
     std::vector<double> sort_times[2];
@@ -93,6 +107,7 @@ int main(int argc, char** argv) {
     std::printf("  catalogue written / loaded            %8.1f ms / %.1f ms\n", write_s * 1e3, load_s * 1e3);
     std::printf("  run_pool                              %8.1f ms   target <= 2000 ms under Wine (%zu tracks added)\n",
                 run_pool_ms, added);
+    std::printf("  run_pool, beets' random -a -n 10 genre:Rock  %8.1f ms\n", median(beets_times) * 1e3);
     std::printf("  sort 200 000, 2 workers / 1 worker    %8.2f      (%.1f ms / %.1f ms)\n",
                 median(sort_times[1]) / median(sort_times[0]), median(sort_times[1]) * 1e3,
                 median(sort_times[0]) * 1e3);
