@@ -15,8 +15,6 @@ void SpectrumAnalyser::prepare(uint32_t n) {
         window_[i] = float(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * double(i) / double(n)));
         window_sum_ += window_[i];
     }
-    frame_.resize(n);
-    bins_.resize(n / 2);
 }
 
 bool SpectrumAnalyser::analyse(const Pcm& pcm, double time, uint32_t n, audio_chunk& chunk) {
@@ -31,15 +29,31 @@ bool SpectrumAnalyser::analyse(const Pcm& pcm, double time, uint32_t n, audio_ch
     const uint32_t channels = pcm.channels;
     const uint32_t half = n / 2;
     float* out = chunk.set_data_size(size_t(half) * channels);
-    const double scale = 2.0 / window_sum_;
+    const float scale = float(2.0 / window_sum_);
+    const float* window = window_.data();
+    const bool inside = start >= 0 && start + int64_t(n) <= frames;
     for (uint32_t c = 0; c < channels; ++c) {
-        for (uint32_t i = 0; i < n; ++i) {
-            int64_t at = start + i;
-            float sample = (at >= 0 && at < frames) ? pcm.samples[size_t(at) * channels + c] : 0.0f;
-            frame_[i] = sample * window_[i];
+        // Windowed samples straight into the transform's packed input: even ones real, odd
+        // ones imaginary.
+        float* re = fft_->packed_real();
+        float* im = fft_->packed_imag();
+        if (inside) {
+            const float* samples = pcm.samples.data() + size_t(start) * channels + c;
+            for (uint32_t j = 0; j < half; ++j) {
+                re[j] = samples[size_t(2 * j) * channels] * window[2 * j];
+                im[j] = samples[size_t(2 * j + 1) * channels] * window[2 * j + 1];
+            }
+        } else {
+            const auto sample = [&](uint32_t i) {
+                const int64_t at = start + i;
+                return (at >= 0 && at < frames) ? pcm.samples[size_t(at) * channels + c] * window[i] : 0.0f;
+            };
+            for (uint32_t j = 0; j < half; ++j) {
+                re[j] = sample(2 * j);
+                im[j] = sample(2 * j + 1);
+            }
         }
-        fft_->transform(frame_.data(), bins_.data());
-        for (uint32_t k = 0; k < half; ++k) out[size_t(k) * channels + c] = float(std::abs(bins_[k]) * scale);
+        fft_->magnitudes(out + c, channels, scale);
     }
     chunk.set_format(pcm.sample_rate, channels, pcm.channel_config, half);
     return true;

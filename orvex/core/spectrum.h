@@ -26,10 +26,8 @@ private:
     void prepare(uint32_t fft_size);
 
     std::unique_ptr<RealFft> fft_;
-    std::vector<float> window_;
+    std::vector<float> window_;  // made once per size
     double window_sum_ = 0;
-    std::vector<float> frame_;
-    std::vector<std::complex<double>> bins_;
 };
 
 }  // namespace orvex::core

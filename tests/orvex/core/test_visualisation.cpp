@@ -16,18 +16,22 @@
 namespace orvex::core {
 namespace {
 
+// Sizes cover every shape of the passes: radix-2 alone, radix-4 alone, both, and the four-lane
+// passes of larger sizes. The transform runs in single precision: its error grows with the
+// size and the magnitude of the input, hence a bound relative to n (inputs are within 1.3).
 TEST(RealFft, MatchesADirectTransform) {
-    for (size_t n : {2u, 4u, 16u, 64u}) {
+    for (size_t n : {2u, 4u, 8u, 16u, 64u, 128u, 1024u, 2048u}) {
         std::vector<float> x(n);
         for (size_t i = 0; i < n; ++i) x[i] = float(std::sin(double(i) * 1.7) + 0.3 * std::cos(double(i * i)));
         RealFft fft(n);
-        std::vector<std::complex<double>> got(n / 2);
+        std::vector<std::complex<float>> got(n / 2);
         fft.transform(x.data(), got.data());
+        const double bound = 2e-6 * double(n);
         for (size_t k = 0; k < n / 2; ++k) {
             std::complex<double> want = 0;
-            for (size_t i = 0; i < n; ++i) want += double(x[i]) * std::polar(1.0, -2.0 * std::numbers::pi * double(k * i) / double(n));
-            EXPECT_NEAR(got[k].real(), want.real(), 1e-9) << n << " " << k;
-            EXPECT_NEAR(got[k].imag(), want.imag(), 1e-9) << n << " " << k;
+            for (size_t i = 0; i < n; ++i) want += double(x[i]) * std::polar(1.0, -2.0 * std::numbers::pi * double(k * i % n) / double(n));
+            ASSERT_NEAR(got[k].real(), want.real(), bound) << n << " " << k;
+            ASSERT_NEAR(got[k].imag(), want.imag(), bound) << n << " " << k;
         }
     }
 }
