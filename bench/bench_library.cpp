@@ -128,9 +128,41 @@ void BM_LoadCatalogue(benchmark::State& state) {
     state.counters["file_MB"] = file_size / 1e6;
     state.counters["peak_mem_per_file_byte"] = peak_ratio;
     state.counters["kept_mem_per_file_byte"] = kept_ratio;
+    state.counters["kept_MiB"] = kept_ratio * file_size / double(1 << 20);
     state.SetBytesProcessed(int64_t(double(state.iterations()) * file_size));
 }
 BENCHMARK(BM_LoadCatalogue)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same catalogue from its binary form in a profile, as a later start reads it: the form
+// is written by a first load (not timed), then each iteration is a fresh library reading it.
+void BM_LoadKeptForm(benchmark::State& state) {
+    const std::string& path = catalogue();
+    const fs::path images = fs::temp_directory_path() / "orvex-bench-library-images";
+    fs::remove_all(images);
+    {
+        orvex::core::Library first([](const std::string&) {});
+        first.set_image_folder(images.string());
+        first.add_path(path);
+    }
+    size_t tracks = 0;
+    double kept_mib = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        malloc_trim(0);
+        const size_t before = status_bytes("VmRSS:");
+        state.ResumeTiming();
+        orvex::core::Library library([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+        library.set_image_folder(images.string());
+        tracks = library.add_path(path);
+        state.PauseTiming();
+        kept_mib = double(status_bytes("VmRSS:") - before) / double(1 << 20);
+        state.ResumeTiming();
+    }
+    fs::remove_all(images);
+    state.counters["tracks"] = double(tracks);
+    state.counters["kept_MiB"] = kept_mib;
+}
+BENCHMARK(BM_LoadKeptForm)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -21,6 +21,7 @@
 #include "orvex/app/runner.h"
 #include "orvex/app/win_text.h"
 #include "orvex/core/host.h"
+#include "orvex/core/library.h"
 #include "orvex/shared/shared.h"
 
 namespace {
@@ -79,6 +80,8 @@ int run(const Options& options) {
     shared_seam_enable(true);
     auto host = std::make_unique<orvex::core::Host>();
     host->set_report(print_line);
+    // Catalogues added once are read from their binary form in the profile at later starts.
+    host->library().set_image_folder(options.profile + "/library");
     ComponentSet components(host->registry(), ConfigStore(options.profile), print_line);
     Teardown teardown(host, components);
     components.load_folder(options.components);

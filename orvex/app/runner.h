@@ -4,7 +4,8 @@
 // Output of each command, one line each (nothing when a command only changes state):
 //   components               "<file>: <name> <version>" per component ("<file>" alone
 //                            when it has no componentversion service), in load order
-//   library add PATH         "<n> tracks added"
+//   library add PATH         "<n> tracks added" (a catalogue is kept in binary form in
+//                            <profile>/library and read from it while it is unchanged)
 //   library count            "<n> tracks"
 //   playlist new NAME        (nothing)            playlist activate NAME   (nothing)
 //   playlist list            "<index>: <name> (<n> items)" + " [active]" + " [playing]"

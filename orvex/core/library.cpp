@@ -1,6 +1,7 @@
 #include "orvex/core/library.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 
 #include "host/exceptions.h"
@@ -147,7 +148,73 @@ bool Library::load_wav(const std::string& path, TrackStore& store, std::vector<W
     }
 }
 
+bool Library::image_of(const std::string& file, std::string& image, SourceStamp& stamp) const {
+    if (image_folder_.empty()) return false;
+    std::error_code ec;
+    const fs::path source = fs::absolute(to_fs_path(file), ec).lexically_normal();
+    if (ec) return false;
+    stamp.path = from_fs_path(source);
+    stamp.size = fs::file_size(source, ec);
+    if (ec) return false;
+    const auto modified = fs::last_write_time(source, ec);
+    if (ec) return false;
+    stamp.modified = int64_t(modified.time_since_epoch().count());
+    // FNV-1a of the path names the form, the same in every build.
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (char c : stamp.path) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+    char name[40];
+    std::snprintf(name, sizeof name, "catalogue-%016llx.bin", static_cast<unsigned long long>(hash));
+    image = from_fs_path(to_fs_path(image_folder_) / name);
+    return true;
+}
+
+namespace {
+
+// The whole file, or false when it cannot be read.
+bool read_file(const std::string& path, std::string& out) {
+    std::ifstream in(to_fs_path(path), std::ios::binary);
+    if (!in) return false;
+    in.seekg(0, std::ios::end);
+    const auto size = in.tellg();
+    if (size <= 0) return false;
+    in.seekg(0);
+    out.resize(size_t(size));
+    in.read(out.data(), std::streamsize(size));
+    return in.gcount() == std::streamsize(size);
+}
+
+// Written beside the form and renamed over it, so a form is whole or absent.
+void write_file(const std::string& path, const std::string& bytes) {
+    std::error_code ec;
+    const fs::path target = to_fs_path(path);
+    fs::create_directories(target.parent_path(), ec);
+    fs::path part = target;
+    part += ".part";
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+        if (!out) {
+            out.close();
+            fs::remove(part, ec);
+            return;
+        }
+    }
+    fs::rename(part, target, ec);
+    if (ec) fs::remove(part, ec);
+}
+
+}  // namespace
+
 size_t Library::add_catalogue(const std::string& file) {
+    std::string image;
+    SourceStamp stamp;
+    const bool kept = image_of(file, image, stamp);
+    if (kept) {
+        std::string bytes;
+        if (read_file(image, bytes)) {
+            if (TrackStore* store = TrackImage::read(bytes, stamp)) return add_store(store);
+        }
+    }
     std::ifstream in(to_fs_path(file), std::ios::binary);
     if (!in) {
         report_("Skipped " + in_quotes(file) + ": cannot open the file");
@@ -184,6 +251,7 @@ size_t Library::add_catalogue(const std::string& file) {
         report_("Skipped " + in_quotes(file) + ": " + e.what());
         return 0;
     }
+    if (kept) write_file(image, TrackImage::write(*store.get(), stamp));
     return add_store(store.take());
 }
 

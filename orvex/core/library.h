@@ -13,6 +13,7 @@
 
 #include "host/library.h"
 #include "orvex/core/pcm.h"
+#include "orvex/core/track_image.h"
 #include "orvex/core/wav_reader.h"
 
 namespace orvex::core {
@@ -37,6 +38,11 @@ public:
     ~Library();
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;
+
+    // Where the binary forms of added catalogues are kept (orvex/core/track_image.h); empty
+    // (the default) keeps none. A catalogue added again, in this run or a later one, is read
+    // from its form while the catalogue is unchanged, and parsed again otherwise.
+    void set_image_folder(std::string folder) { image_folder_ = std::move(folder); }
 
     // A folder, a .tsv catalogue or a single .wav file. Answers the tracks added.
     // Throws exception_io when the path is none of these.
@@ -67,7 +73,11 @@ private:
     size_t add_wav_store(TrackStore* store, std::vector<WavSource> sources);
     bool load_wav(const std::string& path, TrackStore& store, std::vector<WavSource>& sources);
 
+    // The form of `file`'s store in the image folder: its name, and the source's stamp.
+    bool image_of(const std::string& file, std::string& image, SourceStamp& stamp) const;
+
     Report report_;
+    std::string image_folder_;
     std::vector<LibraryItem> items_;
     std::vector<TrackStore*> stores_;
     std::unordered_map<const metadb_handle*, WavSource> wav_sources_;

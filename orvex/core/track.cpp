@@ -74,6 +74,12 @@ TrackStore::~TrackStore() {
     ::operator delete(tracks_);
 }
 
+TrackStore* TrackStore::make_finished() {
+    auto* store = new TrackStore(0);
+    store->building_.reset();
+    return store;
+}
+
 void TrackStore::reserve(size_t tracks) { building_->rows.reserve(tracks); }
 
 void TrackStore::give_up() noexcept {

@@ -120,6 +120,8 @@ private:
     };
     struct Building;
 
+    // A store to be filled by TrackImage directly, with nothing to build.
+    static TrackStore* make_finished();
     // Throws exception_io_data for a schema of more fields than a slot can number.
     static Schema make_schema(std::vector<field_id> ids);
     const char* text(uint32_t offset) const { return pool_.data() + offset; }

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "host/exceptions.h"
 #include "orvex/core/library.h"
+#include "orvex/core/live_object.h"
 #include "wav_fixture.h"
 
 namespace orvex::core {
@@ -33,15 +37,17 @@ protected:
         return v ? v : "<absent>";
     }
     bool reported(const std::string& needle) const {
-        return std::any_of(reports.begin(), reports.end(), [&](const std::string& r) { return r.find(needle) != std::string::npos; });
+        return std::any_of(reports.begin(), reports.end(),
+                           [&](const std::string& r) { return r.find(needle) != std::string::npos; });
     }
 };
 
 TEST_F(LibraryTest, WavFolderGivesTagsLengthAndSizeRecursively) {
     TempFolder dir("wav");
     WavSpec spec;
-    spec.info = {{"INAM", "Blue Train"}, {"IART", "John Coltrane"}, {"IPRD", "Blue Train"}, {"IGNR", "Jazz"},
-                 {"ICRD", "1957"},       {"ITRK", "1"},             {"IAAR", "Coltrane"}};
+    spec.info = {{"INAM", "Blue Train"}, {"IART", "John Coltrane"}, {"IPRD", "Blue Train"},
+                 {"IGNR", "Jazz"},       {"ICRD", "1957"},          {"ITRK", "1"},
+                 {"IAAR", "Coltrane"}};
     auto bytes = test::make_wav(spec, test::sine(440, 0.5, 44100, 2, 44100 * 3 / 2));
     test::write_file(dir.path() / "a" / "b" / "one.wav", bytes);
     WavSpec mono;
@@ -90,7 +96,8 @@ TEST_F(LibraryTest, UnreadableFilesAreSkippedByNameAndTheRestLoads) {
     auto good = test::make_wav(spec, std::vector<float>(400, 0.1f));
     test::write_file(dir.path() / "good.wav", good);
     test::write_file(dir.path() / "empty.wav", {});
-    test::write_file(dir.path() / "text.wav", std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!'});
+    test::write_file(dir.path() / "text.wav",
+                     std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!'});
     test::write_file(dir.path() / "truncated.wav", std::vector<uint8_t>(good.begin(), good.begin() + 30));
     auto no_data = good;
     std::memcpy(no_data.data() + 36, "junk", 4);
@@ -225,7 +232,8 @@ TEST_F(LibraryTest, CatalogueRowsSplitAcrossReadBlocksLoadWhole) {
     std::string text = "path\tlength\ttitle\n";
     size_t rows = 0;
     while (text.size() < (17u << 20)) {
-        text += "/p/" + std::to_string(rows) + "\t" + std::to_string(rows % 600) + "\t" + std::string(rows % 97, 'x') + "\n";
+        text += "/p/" + std::to_string(rows) + "\t" + std::to_string(rows % 600) + "\t" + std::string(rows % 97, 'x') +
+                "\n";
         ++rows;
     }
     test::write_text(dir.path() / "big.tsv", text);
@@ -254,6 +262,105 @@ TEST_F(LibraryTest, DecodesWavTracksOnlyForPlayback) {
     EXPECT_FLOAT_EQ(pcm->samples[1], -0.5f);
     EXPECT_FLOAT_EQ(pcm->samples[3], -1.0f);
     EXPECT_FALSE(library.decode(find("/nowhere.wav")));
+}
+
+// The binary form of a catalogue kept in the image folder.
+class LibraryImage : public LibraryTest {
+protected:
+    TempFolder dir{"image"};
+    std::string catalogue = dir.str("c.tsv");
+    std::string images = dir.str("images");
+
+    void write_catalogue(const std::string& artist) {
+        test::write_text(dir.path() / "c.tsv", "path\tlength\tfilesize\tartist\talbum\n/m/1.flac\t61.5\t1000\t" +
+                                                   artist + "\tBlue\n/m/2.flac\t\t\t" + artist +
+                                                   "\t\n/m/3.flac\t7\t3\t\tBlue\n");
+    }
+    // What each track of a library holds, in listing order.
+    static std::vector<std::string> listing(const Library& l) {
+        std::vector<std::string> out;
+        for (const auto& t : l.items()) {
+            const char* artist = t->get_meta("artist");
+            const char* album = t->get_meta("album");
+            out.push_back(std::string(t->get_path()) + "|" + std::to_string(t->get_length()) + "|" +
+                          std::to_string(t->get_filestats().size) + "|" + (artist ? artist : "-") + "|" +
+                          (album ? album : "-"));
+        }
+        return out;
+    }
+    std::vector<std::string> load_again() {
+        Library again([this](const std::string& line) { reports.push_back(line); });
+        again.set_image_folder(images);
+        EXPECT_EQ(again.add_path(catalogue), 3u);
+        return listing(again);
+    }
+    static std::vector<uint8_t> read_bytes(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::filesystem::path image_file() const {
+        for (const auto& e : std::filesystem::directory_iterator(images)) return e.path();
+        return {};
+    }
+};
+
+TEST_F(LibraryImage, SecondLoadReadsTheKeptFormWhileTheSourceIsUnchanged) {
+    write_catalogue("Miles");
+    library.set_image_folder(images);
+    ASSERT_EQ(library.add_path(catalogue), 3u);
+    const auto first = listing(library);
+    ASSERT_FALSE(image_file().empty()) << "the form is written after the parse";
+    EXPECT_EQ(load_again(), first);
+
+    // Same size and time, other text: only the kept form can still answer "Miles".
+    const auto stamp = std::filesystem::last_write_time(catalogue);
+    write_catalogue("Bill!");
+    std::filesystem::last_write_time(catalogue, stamp);
+    EXPECT_EQ(load_again(), first);
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(LibraryImage, ChangedSourceOrDamagedFormIsReadFromTheSourceAgain) {
+    write_catalogue("Miles");
+    library.set_image_folder(images);
+    ASSERT_EQ(library.add_path(catalogue), 3u);
+
+    write_catalogue("Bill Evans");  // another size
+    auto got = load_again();
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_NE(got[0].find("Bill Evans"), std::string::npos);
+    const auto fresh = got;
+
+    // A byte flipped anywhere, or the form cut short, makes the form unusable.
+    const auto path = image_file();
+    const auto bytes = read_bytes(path);
+    for (size_t at : {size_t(3), bytes.size() / 2, bytes.size() - 1}) {
+        SCOPED_TRACE(at);
+        auto damaged = bytes;
+        damaged[at] = uint8_t(damaged[at] ^ 0x20);
+        test::write_file(path, damaged);
+        EXPECT_EQ(load_again(), fresh);
+        EXPECT_EQ(read_bytes(path), bytes) << "the form is written again";
+    }
+    test::write_file(path, std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(bytes.size() / 3)));
+    EXPECT_EQ(load_again(), fresh);
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(LibraryImage, TracksOfAKeptFormKeepTheirSourceOrderAndAccounting) {
+    write_catalogue("Miles");
+    library.set_image_folder(images);
+    ASSERT_EQ(library.add_path(catalogue), 3u);
+    Library again([](const std::string&) {});
+    again.set_image_folder(images);
+    ASSERT_EQ(again.add_path(catalogue), 3u);
+    const long before = LiveObject::count();
+    service_ptr_t<metadb_handle> kept = again.items()[1].get_ptr();
+    EXPECT_EQ(LiveObject::count(), before + 1);
+    again.clear();
+    EXPECT_STREQ(kept->get_path(), "/m/2.flac") << "a held track outlives its library";
+    kept.release();
+    EXPECT_EQ(LiveObject::count(), before);
 }
 
 }  // namespace

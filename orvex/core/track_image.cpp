@@ -1,0 +1,238 @@
+#include "orvex/core/track_image.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <unordered_map>
+#include <vector>
+
+#include "orvex/core/track.h"
+
+namespace orvex::core {
+
+namespace {
+
+constexpr char magic[8] = {'O', 'R', 'V', 'X', 'L', 'I', 'B', '\x01'};
+
+// Header fields in order, each little-endian as the machine writes it (x86 both ways).
+struct Header {
+    char magic[8];
+    uint64_t checksum;  // of every byte after the header
+    uint64_t source_size;
+    int64_t source_modified;
+    uint64_t path_bytes;
+    uint64_t name_count;
+    uint64_t schema_count;
+    uint64_t pool_bytes;
+    uint64_t paths_bytes;
+    uint64_t value_count;
+    uint64_t track_count;
+};
+
+static_assert(sizeof(Header) == TrackImage::header_bytes);
+
+struct TrackRecord {
+    uint32_t schema, path, first_value, reserved;
+    double length;
+    uint64_t size;
+};
+static_assert(sizeof(TrackRecord) == 32);
+
+}  // namespace
+
+// Four independent lanes of multiply and rotate, so the checksum runs near memory speed.
+uint64_t TrackImage::checksum(std::string_view bytes) {
+    uint64_t lanes[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull, 0x27D4EB2F165667C5ull};
+    const char* p = bytes.data();
+    size_t n = bytes.size();
+    const auto mix = [](uint64_t h, uint64_t w) {
+        h ^= w * 0x87C37B91114253D5ull;
+        h = (h << 31 | h >> 33) * 0x4CF5AD432745937Full;
+        return h;
+    };
+    for (; n >= 32; p += 32, n -= 32) {
+        for (int i = 0; i < 4; ++i) {
+            uint64_t w;
+            std::memcpy(&w, p + 8 * i, 8);
+            lanes[i] = mix(lanes[i], w);
+        }
+    }
+    uint64_t tail = 0;
+    for (size_t i = 0; i < n; ++i) tail = tail << 8 | static_cast<unsigned char>(p[i]);
+    uint64_t h = mix(lanes[0] ^ bytes.size(), tail);
+    for (int i = 1; i < 4; ++i) h = mix(h, lanes[i]);
+    return h ^ h >> 29;
+}
+
+namespace {
+
+template <class T>
+void put(std::string& out, const T& value) {
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// Reads from the bytes after the header; every read is checked against what is left.
+class Cursor {
+public:
+    explicit Cursor(std::string_view bytes) : bytes_(bytes) {}
+    size_t left() const { return bytes_.size() - at_; }
+    bool take(void* out, size_t n) {
+        if (n > left()) return false;
+        std::memcpy(out, bytes_.data() + at_, n);
+        at_ += n;
+        return true;
+    }
+    template <class T>
+    bool get(T& value) {
+        return take(&value, sizeof value);
+    }
+    bool view(size_t n, std::string_view& out) {
+        if (n > left()) return false;
+        out = bytes_.substr(at_, n);
+        at_ += n;
+        return true;
+    }
+
+private:
+    std::string_view bytes_;
+    size_t at_ = 0;
+};
+
+// Gives the store up unless reading succeeded.
+struct StoreOwner {
+    TrackStore* store;
+    ~StoreOwner() {
+        if (store) store->give_up();
+    }
+};
+
+}  // namespace
+
+std::string TrackImage::write(const TrackStore& store, const SourceStamp& stamp) {
+    // The schemas by field name, the names numbered in order of first use.
+    std::vector<std::string> names;
+    std::unordered_map<field_id, uint32_t> name_of;
+    std::string schemas;
+    for (const auto& schema : store.schemas_) {
+        put(schemas, uint32_t(schema.ids.size()));
+        for (field_id id : schema.ids) {
+            auto [it, added] = name_of.emplace(id, uint32_t(names.size()));
+            if (added) names.push_back(FieldNames::name(id));
+            put(schemas, it->second);
+        }
+    }
+    std::string body;
+    body.append(stamp.path);
+    for (const auto& name : names) {
+        put(body, uint32_t(name.size()));
+        body.append(name);
+    }
+    body.append(schemas);
+    body.append(store.pool_.data(), store.pool_.size());
+    body.append(store.paths_.data(), store.paths_.size());
+    body.append(reinterpret_cast<const char*>(store.values_.data()), store.values_.size() * sizeof(uint32_t));
+    body.reserve(body.size() + store.count_ * sizeof(TrackRecord));
+    for (size_t i = 0; i < store.count_; ++i) {
+        const Track& t = store.tracks_[i];
+        put(body, TrackRecord{t.schema_, t.path_, t.first_value_, 0, t.length_, t.size_});
+    }
+
+    Header h{};
+    std::memcpy(h.magic, magic, sizeof magic);
+    h.checksum = checksum(body);
+    h.source_size = stamp.size;
+    h.source_modified = stamp.modified;
+    h.path_bytes = stamp.path.size();
+    h.name_count = names.size();
+    h.schema_count = store.schemas_.size();
+    h.pool_bytes = store.pool_.size();
+    h.paths_bytes = store.paths_.size();
+    h.value_count = store.values_.size();
+    h.track_count = store.count_;
+    std::string out;
+    out.reserve(sizeof h + body.size());
+    put(out, h);
+    out.append(body);
+    return out;
+}
+
+TrackStore* TrackImage::read(std::string_view bytes, const SourceStamp& stamp) {
+    Header h;
+    if (bytes.size() < sizeof h) return nullptr;
+    std::memcpy(&h, bytes.data(), sizeof h);
+    if (std::memcmp(h.magic, magic, sizeof magic) != 0) return nullptr;
+    if (h.source_size != stamp.size || h.source_modified != stamp.modified) return nullptr;
+    const std::string_view body = bytes.substr(sizeof h);
+    if (checksum(body) != h.checksum) return nullptr;
+
+    Cursor in(body);
+    std::string_view path;
+    if (h.path_bytes != stamp.path.size() || !in.view(stamp.path.size(), path) || path != stamp.path) return nullptr;
+    // Every name costs at least its length field, every schema its count: bounds before sizes.
+    if (h.name_count > in.left() / 4) return nullptr;
+    std::vector<field_id> ids_of_names;
+    ids_of_names.reserve(size_t(h.name_count));
+    for (uint64_t i = 0; i < h.name_count; ++i) {
+        uint32_t length = 0;
+        std::string_view name;
+        if (!in.get(length) || !in.view(length, name)) return nullptr;
+        ids_of_names.push_back(FieldNames::intern(name));
+    }
+    if (h.schema_count > in.left() / 4) return nullptr;
+    if (h.pool_bytes > UINT32_MAX || h.paths_bytes > UINT32_MAX || h.value_count > UINT32_MAX ||
+        h.track_count > in.left() / sizeof(TrackRecord))
+        return nullptr;
+
+    StoreOwner owner{TrackStore::make_finished()};
+    TrackStore& store = *owner.store;
+    try {
+        std::vector<uint32_t> slots_of_schema;
+        for (uint64_t s = 0; s < h.schema_count; ++s) {
+            uint32_t count = 0;
+            if (!in.get(count) || count > in.left() / 4) return nullptr;
+            std::vector<field_id> ids(count);
+            for (uint32_t& id : ids) {
+                uint32_t name = 0;
+                if (!in.get(name) || name >= ids_of_names.size()) return nullptr;
+                id = ids_of_names[name];
+            }
+            slots_of_schema.push_back(count);
+            store.schemas_.push_back(TrackStore::make_schema(std::move(ids)));
+        }
+        if (h.pool_bytes > in.left()) return nullptr;
+        store.pool_.resize(size_t(h.pool_bytes));
+        in.take(store.pool_.data(), store.pool_.size());
+        if (h.paths_bytes > in.left()) return nullptr;
+        store.paths_.resize(size_t(h.paths_bytes));
+        in.take(store.paths_.data(), store.paths_.size());
+        // Every offset below points before a final zero byte, so every text it starts ends.
+        if (!store.pool_.empty() && store.pool_.back() != '\0') return nullptr;
+        if (!store.paths_.empty() && store.paths_.back() != '\0') return nullptr;
+        if (h.value_count > in.left() / 4) return nullptr;
+        store.values_.resize(size_t(h.value_count));
+        in.take(store.values_.data(), store.values_.size() * sizeof(uint32_t));
+        for (uint32_t v : store.values_)
+            if (v >= store.pool_.size()) return nullptr;
+        if (h.track_count * sizeof(TrackRecord) != in.left()) return nullptr;
+
+        store.tracks_ =
+            static_cast<Track*>(::operator new(sizeof(Track) * (h.track_count ? size_t(h.track_count) : 1)));
+        for (uint64_t i = 0; i < h.track_count; ++i) {
+            TrackRecord r;
+            in.get(r);
+            if (r.schema >= store.schemas_.size() || r.path >= store.paths_.size() ||
+                uint64_t(r.first_value) + slots_of_schema[r.schema] > store.values_.size() || !(r.length >= 0) ||
+                !std::isfinite(r.length))
+                return nullptr;
+            new (store.tracks_ + store.count_) Track(&store, r.schema, r.path, r.first_value, r.length, r.size);
+            ++store.count_;
+        }
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    return std::exchange(owner.store, nullptr);
+}
+
+}  // namespace orvex::core

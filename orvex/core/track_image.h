@@ -1,0 +1,43 @@
+#pragma once
+// The binary form of a store of tracks (orvex/core/track.h), kept in the profile so that the
+// next start reads a library source in a fraction of its parse time. The form is the store's
+// own layout: the text pool, the value table, the schemas by field name and one fixed-size
+// record per track, behind a header that names the source (its path, size and modification
+// time) and a checksum of everything after it.
+//
+// A form that does not match its source, does not check out or does not hold together is
+// refused, and the caller reads the source again. Reading never trusts the bytes: every count
+// is checked against what is left before anything is allocated, and every offset against the
+// pool or table it points into.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace orvex::core {
+
+class TrackStore;
+
+// What identifies the state of a source: its path, size and modification time.
+struct SourceStamp {
+    std::string path;
+    uint64_t size = 0;
+    int64_t modified = 0;
+
+    friend bool operator==(const SourceStamp&, const SourceStamp&) = default;
+};
+
+class TrackImage {
+public:
+    // The finished store in binary form, for the source `stamp`.
+    static std::string write(const TrackStore& store, const SourceStamp& stamp);
+    // A new finished store (owned by the caller, who gives it up) from `bytes`, or null when
+    // they are not the form of the source `stamp` (another source, a changed one, damage).
+    static TrackStore* read(std::string_view bytes, const SourceStamp& stamp);
+
+    // The header is 88 bytes: magic (8), checksum (8), source size (8), source time (8), path
+    // bytes (8), then the counts; the checksum covers every byte after it.
+    static constexpr size_t header_bytes = 88;
+    static uint64_t checksum(std::string_view body);
+};
+
+}  // namespace orvex::core
