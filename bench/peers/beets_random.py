@@ -65,13 +65,15 @@ def time_runs(database, runs):
     opts = Values({"album": True, "number": 10, "time": None, "equal_chance": False})
     for _ in range(runs):
         captured = io.BytesIO()
-        stdout, sys.stdout = sys.stdout, io.TextIOWrapper(captured, encoding="utf-8")
+        wrapper = io.TextIOWrapper(captured, encoding="utf-8")
+        stdout, sys.stdout = sys.stdout, wrapper
         start = time.perf_counter()
         random_plugin.random_func(lib, opts, ["genre:Rock"])
-        sys.stdout.flush()
+        wrapper.flush()
         elapsed = time.perf_counter() - start
         sys.stdout = stdout
         lines = captured.getvalue().count(b"\n")
+        wrapper.detach()
         print(f"beets_ms {elapsed * 1e3:.1f} albums {lines}", flush=True)
 
 
