@@ -1,5 +1,6 @@
-// orvex.exe, headless: loads the components and runs a command script (see runner.h for
-// the commands and their output, options.h for the command line).
+// orvex.exe: loads the components and runs a command script headless (see runner.h for
+// the commands and their output, options.h for the command line), or opens the main window
+// (gui_app.h), for a person or driven by a script.
 // Host objects still alive once the host and the components are gone are reported last as
 // "live objects left at exit: <n>".
 // Exit codes: 0 every command ran; 2 a command failed ("line N: message"); 1 the command
@@ -17,6 +18,8 @@
 #include <memory>
 
 #include "orvex/app/component_set.h"
+#include "orvex/app/gui_app.h"
+#include "orvex/app/gui_commands.h"
 #include "orvex/app/options.h"
 #include "orvex/app/runner.h"
 #include "orvex/app/win_text.h"
@@ -76,6 +79,7 @@ private:
 };
 
 int run(const Options& options) {
+    if (options.gui) return run_gui(options, print_line);
     // Nothing waits for a user: message boxes and file dialogs answer from the seam.
     shared_seam_enable(true);
     auto host = std::make_unique<orvex::core::Host>();
@@ -86,6 +90,9 @@ int run(const Options& options) {
     Teardown teardown(host, components);
     components.load_folder(options.components);
     Runner runner(*host, components, print_line);
+    GuiCommands gui_commands;
+    register_gui_commands(gui_commands);
+    gui_commands.install(runner, nullptr);
     for (const NumberedCommand& command : options.commands) {
         try {
             runner.execute(command.text);
@@ -108,6 +115,7 @@ int main() {
     _controlfp_s(&control, _PC_53, _MCW_PC);
 #endif
     _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
     Options options;
     try {
         options = parse_options(arguments(), default_components_folder());

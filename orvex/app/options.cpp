@@ -12,7 +12,7 @@ namespace orvex::app {
 namespace {
 
 constexpr const char* usage =
-    "usage: orvex.exe --profile DIR [--components DIR] (--script FILE | -c \"COMMAND\" ...)";
+    "usage: orvex.exe --profile DIR [--components DIR] [[--gui] (--script FILE | -c \"COMMAND\" ...)]";
 
 std::string read_file(const std::string& path) {
     FileHandle file(CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -52,6 +52,10 @@ Options parse_options(const std::vector<std::string>& args, const std::string& d
     bool have_script = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        if (a == "--gui") {
+            o.gui = true;
+            continue;
+        }
         if (a != "--profile" && a != "--components" && a != "--script" && a != "-c")
             throw std::runtime_error("unknown argument " + a + "\n" + usage);
         if (i + 1 >= args.size()) throw std::runtime_error(a + " needs a value\n" + usage);
@@ -68,8 +72,10 @@ Options parse_options(const std::vector<std::string>& args, const std::string& d
     if (o.profile.empty()) throw std::runtime_error(std::string("--profile is required\n") + usage);
     if (have_script && !o.commands.empty())
         throw std::runtime_error(std::string("--script and -c do not mix\n") + usage);
-    if (!have_script && o.commands.empty())
-        throw std::runtime_error(std::string("no commands: give --script or -c\n") + usage);
+    if (!have_script && o.commands.empty()) {
+        if (o.gui) throw std::runtime_error(std::string("--gui needs --script or -c\n") + usage);
+        o.gui = true;
+    }
     if (have_script) o.commands = script_commands(read_file(script));
     if (o.components.empty()) o.components = default_components;
     return o;

@@ -21,6 +21,7 @@ void Runner::execute(std::string_view command) {
 
 void Runner::dispatch(CommandWords& words) {
     const std::string verb = words.take("command");
+    if (auto extra = extra_.find(verb); extra != extra_.end()) return extra->second(words);
     if (verb == "components") return components_command(words);
     if (verb == "library") return library_command(words);
     if (verb == "playlist") return playlist_command(words);
@@ -40,7 +41,9 @@ void Runner::dispatch(CommandWords& words) {
         const std::string what = words.take("config command");
         if (what != "save") throw CommandError("unknown config command: " + what);
         words.finish();
-        return components_.save_config();
+        components_.save_config();
+        if (save_hook_) save_hook_();
+        return;
     }
     throw CommandError("unknown command: " + verb);
 }

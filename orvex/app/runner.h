@@ -28,6 +28,52 @@
 //   seam records             every call the shared test seam recorded, one per line
 //   leaks                    "live objects: <n>", the host objects alive now (the host's
 //                            own included; orvex.exe checks for 0 again at exit)
+// GUI runs (orvex.exe --gui --script FILE, gui_commands.h; without --gui each of these ends
+// the run with "<verb> needs --gui"). Indexes count from 0; CAPTION names a visible
+// top-level window of the process; ID is a control identifier found breadth first among the
+// window's descendants; VK is a number or a name (apps, enter, esc, tab, space, arrows ...):
+//   window show [W H]        shows the main window (restored), its client area W x H if given
+//   window minimize          minimises it (elements are told they are hidden)
+//   wait MS                  runs the message loop for MS ms of real time (the next command
+//                            waits; timers, paints and playback go on)
+//   status                   the status bar's text ("Stopped", "Playing: <artist - title>
+//                            m:ss / m:ss", or an override's text); headless: as above
+//   layout print             "<index> {GUID} \"<name>\" <left> <top> <right> <bottom>" per
+//                            element: its client rectangle in main-window client coordinates;
+//                            name "<missing>" for a placeholder of an element not installed
+//   element add GUID [HEX]   "<index>": a new instance at the right end, with the bytes given
+//                            (none: the element's default configuration)
+//   element remove INDEX     (nothing) the host releases the instance
+//   element config INDEX     the instance's configuration in lower-case hex
+//   element size INDEX W H   (nothing) the element's client area becomes W x H (the main
+//                            window grows or shrinks around the layout)
+//   element mouse INDEX ACTION X Y   ACTION: move, left, left-double, middle, middle-double,
+//                            right; sent as mouse messages to the deepest visible window at
+//                            X Y (element client coordinates)
+//   element key INDEX VK     a key press to the element (its focused window if it has one)
+//   element tooltip INDEX    "active|inactive <text>", line breaks in the text shown as \n
+//   element bump GUID        "true" or "false"
+//   editing on|off           layout editing mode
+//   fonts changed            the fonts-changed notification to every element (and panel)
+//   popup answer TEXT|cancel the next pop-up menu (or the one up now) prints one line per
+//                            item, "<id> <text>" + " [default]" " [grey]" " [checked]"
+//                            " [popup]", separators "0 ---- [separator]", and the item with
+//                            that text is chosen (keyboard), or the menu cancelled; an item
+//                            that is missing or greyed cancels it and ends the run
+//   dialogs                  "\"<caption>\" <class> <client width> <client height>" per visible
+//                            top-level window of the process
+//   dialog "CAPTION" click ID | text ID [VALUE] | select ID ITEM | spin ID up|down [N] |
+//          state ID | items ID | key VK
+//                            click a button; print or type an edit's text; select a list,
+//                            combo or list-view item by index or text; step an up-down
+//                            control; "enabled|disabled checked|unchecked <text>"; one line
+//                            per item (list-view cells joined by tabs); a key press through
+//                            the dialog's navigation
+//   screenshot FILE [main | element INDEX | dialog "CAPTION" | <part's target> ...]
+//                            the window's client area as a 24-bit PNG
+// A command that opens a modal dialog or a menu returns (for the script) once it is up; the
+// following commands run inside its loop. Further verbs come from the GUI host's parts
+// (gui_commands.cpp lists them).
 // Names are bare words or double-quoted ("My list", with \" and \\); QUERY, F, SCRIPT,
 // PATH and TEXT are the rest of the line. After every command the main-thread queue is
 // drained, and each message box a component showed meanwhile prints as
@@ -35,6 +81,7 @@
 // Host reports (skipped files, preferences requests, configuration problems) print as they
 // happen. A bad command or argument, or an error a command raises, ends the run.
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -59,6 +106,14 @@ public:
     // component raises.
     void execute(std::string_view command);
 
+    // A further verb (the GUI commands, gui_commands.h); it takes precedence over a
+    // built-in command of the same name.
+    using Command = std::function<void(CommandWords&)>;
+    void add_command(const std::string& verb, Command command) { extra_[verb] = std::move(command); }
+    // Runs after `config save` has saved the components' streams (the GUI host saves its
+    // layout there too).
+    void set_save_hook(std::function<void()> hook) { save_hook_ = std::move(hook); }
+
 private:
     void dispatch(CommandWords& words);
     void drain();
@@ -77,6 +132,8 @@ private:
     ComponentSet& components_;
     Output out_;
     size_t seam_seen_ = 0;
+    std::map<std::string, Command> extra_;
+    std::function<void()> save_hook_;
 };
 
 }  // namespace orvex::app

@@ -6,6 +6,7 @@
 #include "orvex/core/live_object.h"
 #include "orvex/core/local_filesystem.h"
 #include "orvex/core/main_thread_queue.h"
+#include "orvex/core/modeless_dialogs.h"
 #include "orvex/core/playback.h"
 #include "orvex/core/playlist_manager.h"
 #include "orvex/core/random_source.h"
@@ -21,7 +22,8 @@ struct Host::Impl {
           playlists(make_service<PlaylistManager>(registry)),
           playback(*playlists, library, random, registry),
           main_thread(make_service<MainThreadQueue>()),
-          ui(make_service<UiControl>([&host](const std::string& line) { host.report(line); })) {}
+          ui(make_service<UiControl>([&host](const std::string& line) { host.report(line); })),
+          dialogs(make_service<ModelessDialogs>()) {}
 
     std::function<void(const std::string&)> report = [](const std::string& line) { std::cout << line << std::endl; };
     ServiceRegistry registry;
@@ -31,6 +33,7 @@ struct Host::Impl {
     Playback playback;
     service_ptr_t<MainThreadQueue> main_thread;
     service_ptr_t<UiControl> ui;
+    service_ptr_t<ModelessDialogs> dialogs;
 };
 
 Host::Host() : impl_(std::make_unique<Impl>(*this)) {
@@ -41,6 +44,7 @@ Host::Host() : impl_(std::make_unique<Impl>(*this)) {
     r.add_instance(impl_->playback.callback_service());
     r.add_instance(service_ptr_t<main_thread_callback_manager>(impl_->main_thread.get_ptr()));
     r.add_instance(service_ptr_t<::orvex::ui_control>(impl_->ui.get_ptr()));
+    r.add_instance(service_ptr_t<modeless_dialog_manager>(impl_->dialogs.get_ptr()));
     r.add_instance(service_ptr_t<visualisation_manager>(make_service<VisualisationManager>(impl_->playback)));
     r.add_instance(service_ptr_t<filesystem>(make_service<LocalFilesystem>()));
     RandomSource* random = &impl_->random;
@@ -61,6 +65,7 @@ Playback& Host::playback() { return impl_->playback; }
 MainThreadQueue& Host::main_thread() { return *impl_->main_thread; }
 RandomSource& Host::random() { return impl_->random; }
 UiControl& Host::ui_control() { return *impl_->ui; }
+ModelessDialogs& Host::modeless_dialogs() { return *impl_->dialogs; }
 
 void Host::set_report(std::function<void(const std::string&)> report) { impl_->report = std::move(report); }
 

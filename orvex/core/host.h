@@ -24,6 +24,7 @@ class Playback;          // orvex/core/playback.h: clock-driven player, play cal
 class MainThreadQueue;   // orvex/core/main_thread_queue.h: posted tasks
 class RandomSource;      // orvex/core/random_source.h: generators and the test seam
 class UiControl;         // orvex/core/ui_control.h: records show_preferences requests
+class ModelessDialogs;   // orvex/core/modeless_dialogs.h: dialogs the GUI loop navigates
 
 class Host {
 public:
@@ -40,6 +41,7 @@ public:
     MainThreadQueue& main_thread();
     RandomSource& random();
     UiControl& ui_control();
+    ModelessDialogs& modeless_dialogs();
 
     // Where the host reports what it does for a person (preferences requests, skipped
     // files, ...). Defaults to standard output.

@@ -4,8 +4,11 @@ namespace orvex::core {
 
 void MainThreadQueue::add_callback(const service_ptr_t<main_thread_callback>& task) {
     if (!task) return;
-    std::lock_guard lock(mutex_);
-    tasks_.push_back(task);
+    {
+        std::lock_guard lock(mutex_);
+        tasks_.push_back(task);
+    }
+    if (wakeup_) wakeup_();
 }
 
 bool MainThreadQueue::drain(size_t run_limit) {

@@ -8,6 +8,7 @@
 #include "host/cfg_var.h"
 #include "host/componentversion.h"
 #include "host/mainmenu.h"
+#include "host/ui_element.h"
 #include "orvex/app/component_set.h"
 #include "orvex/shared/shared.h"
 #include "tests/component/probe_api.h"
@@ -65,8 +66,9 @@ TEST_F(ComponentLoading, EnumeratesTheFactoriesAndTellsTheClientItsPlace) {
     } table[] = {
         {probe::probe_control::class_guid, 1},
         {componentversion::class_guid, 1},
-        {mainmenu_commands::class_guid, 1},
-        {mainmenu_group::class_guid, 1},
+        {mainmenu_commands::class_guid, 2},  // the Probe and Probe UI popups' commands
+        {mainmenu_group::class_guid, 2},
+        {ui_element::class_guid, 1},
         {make_guid("{A365FA50-1334-470C-AB87-4CEE81E27C72}"), 2},  // the twins
     };
     for (const Expect& e : table)

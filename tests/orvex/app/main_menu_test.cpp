@@ -122,6 +122,8 @@ TEST_F(MainMenuTree, ListsEveryMenuInOrderWithStates) {
               "      Double {5F508AB1-E387-48D6-899E-26B3B8BD0E9C}\n"
               "      ----\n"
               "      Reset {E0B7C3D9-46A2-4F18-B5E1-9C2A7D4F0B63}\n"
+              "  Probe UI/\n"
+              "    Log {B41E7C92-5D3A-4F68-9E07-2A8C6D1F5B43}\n"
               "Tools\n"
               "  Tool {6A1B2C3D-4E5F-4061-8293-A4B5C6D7E8F9}\n");
 }

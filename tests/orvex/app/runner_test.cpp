@@ -78,7 +78,9 @@ TEST_F(Runner, ListsTheMenu) {
               "    More/\n"
               "      Double {5F508AB1-E387-48D6-899E-26B3B8BD0E9C}\n"
               "      ----\n"
-              "      Reset {E0B7C3D9-46A2-4F18-B5E1-9C2A7D4F0B63}\n");
+              "      Reset {E0B7C3D9-46A2-4F18-B5E1-9C2A7D4F0B63}\n"
+              "  Probe UI/\n"
+              "    Log {B41E7C92-5D3A-4F68-9E07-2A8C6D1F5B43}\n");
     EXPECT_EQ(r.exit_code, 0);
 }
 
@@ -149,7 +151,7 @@ TEST_F(Runner, UnusableCommandLinesExitWithOne) {
         const char* first_words;
     } cases[] = {
         {{}, "--profile is required"},
-        {{"--profile", "x"}, "no commands"},
+        {{"--profile", "x", "--gui"}, "--gui needs --script or -c"},
         {{"--profile", "x", "-c", "echo", "--script", "y"}, "--script and -c do not mix"},
         {{"--profile", "x", "--script"}, "--script needs a value"},
         {{"--profile", "x", "--verbose"}, "unknown argument --verbose"},

@@ -1,0 +1,13 @@
+#pragma once
+// orvex.exe with its main window: for a person (no script) or driven by a script (--gui).
+#include <functional>
+#include <string>
+
+#include "orvex/app/options.h"
+
+namespace orvex::app {
+
+// Exit codes as for headless runs: 0, or 2 when a command failed.
+int run_gui(const Options& options, const std::function<void(const std::string&)>& print_line);
+
+}  // namespace orvex::app

@@ -1,0 +1,94 @@
+#pragma once
+// The GUI host's message loop and the hidden window that serves it:
+//   - main-thread tasks are drained when one is posted (the queue's wake-up posts a message
+//     to the hidden window), so they also run inside modal loops of dialogs and menus;
+//   - modeless dialogs registered with the host get IsDialogMessage;
+//   - a script runs one command per posted message. The message for the next command is
+//     posted before a command runs, so a command that opens a modal dialog returns (as far
+//     as the script is concerned) once the dialog is up, and the script goes on inside the
+//     dialog's loop. `wait MS` holds the script for MS milliseconds of real time.
+// The run ends when the main window closes, when the script ends (exit code 0), or when a
+// command fails (exit code 2); a modal loop that does not end on WM_QUIT within five
+// seconds ends the process after saving the configuration.
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "orvex/app/options.h"
+#include "orvex/app/window_binding.h"
+
+namespace orvex::core {
+class Host;
+}
+
+namespace orvex::app {
+
+class Runner;
+
+class GuiLoop {
+public:
+    using Output = std::function<void(const std::string&)>;
+
+    explicit GuiLoop(core::Host& host);
+    ~GuiLoop();
+    GuiLoop(const GuiLoop&) = delete;
+    GuiLoop& operator=(const GuiLoop&) = delete;
+
+    // Runs until the run ends; answers the exit code.
+    int run();
+    // Ends the run with `code` (the highest code asked for wins).
+    void quit(int code);
+    bool quitting() const { return quitting_; }
+
+    // Keys and other messages a part takes before the dialogs and the window see them.
+    void add_pretranslate(std::function<bool(MSG&)> filter) { filters_.push_back(std::move(filter)); }
+    // Called when the five-second grace for ending modal loops has passed, before the
+    // process ends: saves what must survive.
+    void set_emergency_save(std::function<void()> save) { emergency_save_ = std::move(save); }
+
+    // Scripts.
+    void start_script(Runner& runner, std::vector<NumberedCommand> commands, Output out);
+    bool scripted() const { return runner_ != nullptr; }
+    void wait(unsigned milliseconds);
+    // Prints `line` and ends the run with exit code 2; no further command runs.
+    void fail(const std::string& line);
+    // While `hold` answers true the next command waits (a pop-up menu is being answered).
+    void set_hold(std::function<bool()> hold) { hold_ = std::move(hold); }
+
+    // Report of an error caught at a window-procedure boundary.
+    void report_error(const std::string& text);
+
+    HWND window() const { return window_; }
+    // Lets go of the host (before it goes); tasks posted later wake nothing.
+    void shutdown();
+
+private:
+    friend struct WindowBinding<GuiLoop>;
+    bool ready() const { return true; }
+    LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
+    void drain();
+    void next_command();
+    bool pretranslate(MSG& msg);
+
+    core::Host& host_;
+    bool host_attached_ = true;
+    HWND window_ = nullptr;
+    std::atomic<bool> drain_posted_{false};
+    std::vector<std::function<bool(MSG&)>> filters_;
+    std::function<void()> emergency_save_;
+    std::function<bool()> hold_;
+    int exit_code_ = 0;
+    bool quitting_ = false;
+
+    Runner* runner_ = nullptr;
+    std::vector<NumberedCommand> commands_;
+    size_t next_ = 0;
+    Output out_;
+    bool waiting_ = false;
+    bool script_done_ = false;
+};
+
+}  // namespace orvex::app

@@ -1,0 +1,29 @@
+#include "orvex/app/real_clock.h"
+
+#include <windows.h>
+
+#include "orvex/core/playback.h"
+
+namespace orvex::app {
+
+RealClock::RealClock(core::Playback& playback) : playback_(playback) {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    frequency_ = f.QuadPart > 0 ? f.QuadPart : 1;
+    last_ = now();
+}
+
+double RealClock::now() const {
+    LARGE_INTEGER c;
+    QueryPerformanceCounter(&c);
+    return double(c.QuadPart) / double(frequency_);
+}
+
+void RealClock::tick() {
+    const double t = now();
+    const double elapsed = t - last_;
+    last_ = t;
+    if (playback_.is_playing() && !playback_.is_paused() && elapsed > 0) playback_.advance(elapsed);
+}
+
+}  // namespace orvex::app
