@@ -25,6 +25,13 @@ fail() {
   exit 1
 }
 expect() { grep -qF -- "$1" "$work/output.txt" || fail "expected \"$1\""; }
+# check_png FILE "W H" MIN_COLOURS: a PNG of that size with at least that many colours.
+check_png() {
+  local info
+  info=$(python3 "$root/tests/smoke/png_info.py" "$1") || fail "no readable PNG at $1"
+  [ "${info% *}" = "$2" ] || fail "picture $1 is ${info% *}, expected $2"
+  [ "${info##* }" -ge "$3" ] || fail "picture $1 holds only ${info##* } colours"
+}
 
 case $case_name in
   components)
@@ -46,6 +53,16 @@ case $case_name in
       fail "orvex.exe exited with $?"
     expect "kestrova.dll: Kestrova 0.1.5"
     expect "quenby.dll: Quenby 0.9.1"
+    ;;
+  gui-quenby)
+    # The default layout places the quenby element beside the playlist view; its picture is
+    # exactly the element's client area and shows more than a blank window.
+    quenby="{9F091E00-9208-408D-818A-1619B19AA41A}"
+    orvex --gui -c "window show 900 400" -c "wait 1000" -c "layout print" \
+      -c "screenshot $(winpath "$work/quenby.png") element 1" >"$work/output.txt" || fail "orvex.exe exited with $?"
+    expect "1 $quenby \"Quenby\""
+    read -r left top right bottom < <(awk -v id="$quenby" '$1 == 1 && $2 == id { print $(NF-3), $(NF-2), $(NF-1), $NF }' "$work/output.txt")
+    check_png "$work/quenby.png" "$((right - left)) $((bottom - top))" 20
     ;;
   *)
     echo "smoke: unknown case $case_name" >&2
