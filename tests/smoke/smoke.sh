@@ -62,7 +62,7 @@ case $case_name in
       -c "screenshot $(winpath "$work/quenby.png") element 1" >"$work/output.txt" || fail "orvex.exe exited with $?"
     expect "1 $quenby \"Quenby\""
     read -r left top right bottom < <(awk -v id="$quenby" '$1 == 1 && $2 == id { print $(NF-3), $(NF-2), $(NF-1), $NF }' "$work/output.txt")
-    check_png "$work/quenby.png" "$((right - left)) $((bottom - top))" 20
+    check_png "$work/quenby.png" "$((right - left)) $((bottom - top))" 8
     ;;
   *)
     echo "smoke: unknown case $case_name" >&2
