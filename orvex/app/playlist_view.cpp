@@ -359,17 +359,16 @@ void PlaylistViewInstance::arrange() {
     SendMessageW(tabs_, TCM_ADJUSTRECT, TRUE, reinterpret_cast<LPARAM>(&tab_area));
     const int tabs_height = std::max<int>(24, tab_area.bottom - tab_area.top - 2);
     MoveWindow(tabs_, 0, 0, c.right, tabs_height, TRUE);
+    // Transport and order on one row, the seek bar across the view below them.
     int x = 2;
     const int y = tabs_height + 2;
     for (HWND b : buttons_) {
         MoveWindow(b, x, y, 64, row_height - 4, TRUE);
         x += 66;
     }
-    const int order_width = 140;
-    const int seek_width = std::max(0, int(c.right) - x - order_width - 8);
-    MoveWindow(seek_, x, y, seek_width, row_height - 4, TRUE);
-    MoveWindow(order_, x + seek_width + 4, y, order_width, 300, TRUE);
-    const int top = y + row_height;
+    MoveWindow(order_, x + 4, y, 160, 300, TRUE);
+    MoveWindow(seek_, 0, y + row_height, c.right, row_height - 4, TRUE);
+    const int top = y + 2 * row_height;
     MoveWindow(list_, 0, top, c.right, std::max(0, int(c.bottom) - top), TRUE);
 }
 

@@ -331,6 +331,32 @@ TEST_F(Gui, ScreenshotsAreTheClientAreaAsPng) {
               "release; destroy; deleted; visibility 1 1");
 }
 
+TEST_F(Gui, PlaybackFollowsRealTimeInTheStatusBar) {
+    const std::string lib = work / "lib";
+    make_folder(lib);
+    write_wav(lib + "\\a.wav", 5, {{"IART", "Alpha"}, {"INAM", "One"}});
+    RunResult r = run_script("library add " + lib +
+                             "\n"
+                             "playlist new Mix\n"
+                             "playlist add Mix ALL\n"
+                             "status\n"
+                             "play Mix 0\n"
+                             "status\n"
+                             "wait 1300\n"
+                             "status\n"
+                             "pause\n"
+                             "status\n");
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    const std::vector<std::string> lines = lines_of(r.out);
+    ASSERT_EQ(lines.size(), 6u) << r.out;
+    EXPECT_EQ(lines[2], "Stopped");
+    EXPECT_EQ(lines[3], "Playing: Alpha - One  0:00 / 0:05");
+    // No `advance`: only real time moved the clock, by at least the 1.3 s waited.
+    EXPECT_EQ(lines[4].rfind("Playing: Alpha - One  0:0", 0), 0u) << lines[4];
+    EXPECT_EQ(lines[4].find("0:00 /"), std::string::npos) << lines[4];
+    EXPECT_EQ(lines[5].rfind("Paused: Alpha - One  0:0", 0), 0u) << lines[5];
+}
+
 TEST_F(Gui, GuiCommandsNeedGui) {
     for (const char* command : {"window show", "wait 10", "layout print", "element remove 0", "editing on",
                                 "fonts changed", "popup answer x", "dialogs", "dialog \"x\" click 1", "screenshot a.png"}) {
