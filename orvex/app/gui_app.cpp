@@ -119,15 +119,24 @@ int run_gui(const Options& options, const std::function<void(const std::string&)
     loop.set_hold([&popup] { return popup.hold(); });
     GuiSession session{*host, components, *main, main->layout(), print_line, loop, popup};
     session.report_error = report_error;
+    session.profile = options.profile;
     session.font_listeners.push_back([&main] { main->layout().fonts_changed(); });
     session.add_window_target("main", [&main](CommandWords&) { return main->window(); });
     install_gui_parts(session);
+    auto save_profile = [&] {
+        save_host_profile();
+        for (auto& hook : session.save_hooks) hook();
+    };
+    loop.set_emergency_save([&] {
+        save_profile();
+        components.save_config();
+    });
 
     Runner runner(*host, components, print_line);
     GuiCommands commands;
     register_gui_commands(commands);
     commands.install(runner, &session);
-    runner.set_save_hook(save_host_profile);
+    runner.set_save_hook(save_profile);
     if (scripted) loop.start_script(runner, options.commands, print_line);
 
     const int code = loop.run();

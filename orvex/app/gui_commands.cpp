@@ -1,4 +1,5 @@
 #include "orvex/app/gui_commands.h"
+#include "orvex/app/gui_panels.h"
 
 #include "orvex/app/runner.h"
 #include "orvex/app/win_text.h"
@@ -9,6 +10,7 @@ void register_gui_commands(GuiCommands& commands) {
     register_window_commands(commands);
     register_element_commands(commands);
     register_dialog_commands(commands);
+    register_panel_commands(commands);
     // Further parts add their register_<part>_commands(commands) here.
 }
 

@@ -1,9 +1,11 @@
+#include "orvex/app/gui_panels.h"
 #include "orvex/app/gui_session.h"
 
 namespace orvex::app {
 
-void install_gui_parts(GuiSession&) {
+void install_gui_parts(GuiSession& session) {
     // Further parts of the GUI host join here: install_<part>(session);
+    install_panels(session);
 }
 
 }  // namespace orvex::app

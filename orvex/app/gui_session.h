@@ -62,6 +62,11 @@ struct GuiSession {
 
     std::vector<std::unique_ptr<GuiPart>> parts;
 
+    // The profile folder, for parts that keep entries of their own in it.
+    std::string profile;
+    // Run whenever the host saves its profile (the runner's save, an emergency save).
+    std::vector<std::function<void()>> save_hooks;
+
     // An error that reached a window procedure of the host. Scripted runs print
     // "error: TEXT" and end with exit code 2; otherwise it goes to the error output and a
     // message box.

@@ -176,5 +176,42 @@ TEST_F(PanelsWindowTest, FontServiceListenersFollowThePanels) {
     EXPECT_NE(lf.lfFaceName[0], L'\0');
 }
 
+// orvex.exe with its main window, driven by a script: a panel placed, its menu listed and
+// run, its configuration printed, a picture of it taken; the panel comes back from the profile
+// in the next run, and the font service can be turned off there.
+TEST(PanelsGui, RunnerCommandsAndTheProfile) {
+    TempFolder profile;
+    write_wav(profile / "tone.wav", 3.0, {});
+    const std::string script = profile / "script.txt";
+    write_text(script, "library add " + (profile / "tone.wav") +
+                           "\n"
+                           "playlist new p\nplaylist add p ALL\nplay p 0\nwindow show 640 240\n"
+                           "panel add {A0A0BC00-BFAD-4007-A61A-A60781911501}\n"
+                           "panel menu 0\nwait 300\n"
+                           "screenshot " +
+                           (profile / "panel.png") +
+                           " panel 0\n"
+                           "panel config 0\npanel run 0 2\n");
+    RunResult first = run_orvex({"--profile", profile.path(), "--gui", "--script", script});
+    ASSERT_EQ(first.exit_code, 0) << first.out << first.err;
+    EXPECT_NE(first.out.find("0 command \"Toggle Full-Screen Mode\""), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("1 separator \"\""), std::string::npos);
+    EXPECT_NE(first.out.find("2 command \"Options\""), std::string::npos);
+    EXPECT_NE(first.out.find("2c000000"), std::string::npos);  // the blob of preset 1
+    EXPECT_TRUE(file_exists(profile / "panel.png"));
+
+    // Restored from the profile; a bad index is a clear error with exit code 2.
+    write_text(script, "panel config 0\npanel remove 5\n");
+    RunResult second = run_orvex({"--profile", profile.path(), "--gui", "--script", script});
+    EXPECT_EQ(second.exit_code, 2);
+    EXPECT_NE(second.out.find("2c000000"), std::string::npos) << second.out;
+    EXPECT_NE((second.out + second.err).find("no panel 5"), std::string::npos) << second.out << second.err;
+
+    // Without --gui the commands say so.
+    RunResult headless = run_orvex({"--profile", profile.path(), "-c", "panel config 0"});
+    EXPECT_EQ(headless.exit_code, 2);
+    EXPECT_NE((headless.out + headless.err).find("needs --gui"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace orvex::app::test
