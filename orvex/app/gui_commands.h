@@ -42,6 +42,7 @@ void register_gui_commands(GuiCommands& commands);
 void register_window_commands(GuiCommands& commands);   // window, wait, status, dialogs, screenshot, popup
 void register_element_commands(GuiCommands& commands);  // layout, element, editing, fonts
 void register_dialog_commands(GuiCommands& commands);   // dialog
+void register_preferences_commands(GuiCommands& commands);  // prefs
 
 // Shared by handlers.
 HWND find_top_level_window(const std::string& caption);  // visible, of this process; CommandError if none
