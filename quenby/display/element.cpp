@@ -11,6 +11,7 @@
 #include "quenby/display/activation_flash.h"
 #include "quenby/display/callback_guard.h"
 #include "quenby/display/deferred_release.h"
+#include "quenby/display/menu_point.h"
 #include "quenby/settings/config_file.h"
 #include "quenby/settings/element_config.h"
 
@@ -34,18 +35,6 @@ constexpr const char* options_description = "Opens the options dialog.\t (Middle
 void append_item(HMENU menu, UINT id, const char* text) {
     const std::wstring w(text, text + std::strlen(text));
     AppendMenuW(menu, MF_STRING, id, w.c_str());
-}
-
-// A point on no monitor moves horizontally into the nearest monitor's work area.
-POINT onto_monitor(POINT pt) {
-    if (MonitorFromPoint(pt, MONITOR_DEFAULTTONULL)) return pt;
-    MONITORINFO info{};
-    info.cbSize = sizeof info;
-    if (GetMonitorInfoW(MonitorFromPoint(pt, MONITOR_DEFAULTTONEAREST), &info)) {
-        if (pt.x < info.rcWork.left) pt.x = info.rcWork.left;
-        if (pt.x >= info.rcWork.right) pt.x = info.rcWork.right - 1;
-    }
-    return pt;
 }
 
 }  // namespace

@@ -100,6 +100,10 @@ void SpectrumWindow::reapply_settings() {
     free_bitmaps();
     apply_edge_style();
     layout(true);
+    if (options_.window()) {
+        options_.refresh_controls();
+        options_.enable_revert();
+    }
 }
 
 void SpectrumWindow::free_bitmaps() {
@@ -169,8 +173,7 @@ void SpectrumWindow::apply_edge_style() {
                  SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// The options dialog opens here; until it exists the request changes nothing.
-void SpectrumWindow::open_options() {}
+void SpectrumWindow::open_options() { options_.open(); }
 
 void SpectrumWindow::toggle_fullscreen() {
     auto utility = orvex::standard_api_create_t<orvex::ui_element_common_methods_v2>();
@@ -182,6 +185,7 @@ void SpectrumWindow::refresh_default_font() {
     if (settings_.has(custom_font)) return;
     settings_.font = host_.default_font();
     layout(true);
+    if (options_.window()) options_.refresh_controls();
 }
 
 void SpectrumWindow::on_playback_starting(int, bool paused) { on_playback_pause(paused); }
@@ -312,6 +316,7 @@ void SpectrumWindow::on_destroy() {
         guarded("playback",
                 [&] { orvex::standard_api_create_t<orvex::play_callback_manager>()->unregister_callback(this); });
     }
+    options_.close();
     if (tooltip_) DestroyWindow(std::exchange(tooltip_, nullptr));
 }
 

@@ -13,6 +13,7 @@
 #include "host/visualisation.h"
 #include "quenby/analysis/spectrum_analyzer.h"
 #include "quenby/display/gdi.h"
+#include "quenby/display/options_dialog.h"
 #include "quenby/display/renderer.h"
 #include "quenby/settings/spectrum_settings.h"
 
@@ -52,6 +53,8 @@ public:
     void load_settings(orvex::stream_reader& reader);
     void save_settings(orvex::stream_writer& writer) const;
     const SpectrumSettings& settings() const { return settings_; }
+    // The options dialog edits the settings in place.
+    SpectrumSettings& settings() { return settings_; }
 
     // Geometry and static picture; with `invalidate` the whole window is repainted.
     void layout(bool invalidate);
@@ -75,6 +78,7 @@ public:
     const SpectrumRenderer& renderer() const { return renderer_; }
     const Surface& back_buffer() const { return back_buffer_; }
     HWND tooltip() const { return tooltip_; }
+    SpectrumOptionsDialog& options() { return options_; }
     int hover_note() const { return hover_note_; }
 
     // play_callback
@@ -116,6 +120,7 @@ private:
     int hover_note_ = -1;
     orvex::service_ptr_t<orvex::visualisation_stream> stream_;
     bool playback_registered_ = false;
+    SpectrumOptionsDialog options_{*this};
 };
 
 }  // namespace quenby

@@ -16,6 +16,7 @@
 #include "quenby/display/registration.h"
 #include "quenby/settings/config_file.h"
 #include "quenby/settings/presets.h"
+#include "tests/quenby/display/config_files.h"
 #include "tests/quenby/display/view_fixture.h"
 
 namespace quenby::test {
@@ -75,28 +76,10 @@ protected:
             if (notes[size_t(n)].level > -100.0f || notes[size_t(n)].peak > -100.0f) return false;
         return true;
     }
-    std::string write_file(const char* name, const std::vector<uint8_t>& bytes) {
-        const std::string path = std::string(name) + std::to_string(GetCurrentProcessId()) + ".cfg";
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        files.push_back(path);
-        return path;
-    }
-    ~SpectrumWindowTest() override {
-        for (const std::string& f : files) std::remove(f.c_str());
-    }
-
     FakeViewHost view_host;
     std::unique_ptr<SpectrumWindow> view;
-    std::vector<std::string> files;
+    TempFiles files;
 };
-
-std::vector<uint8_t> config_file_of(int preset) {
-    std::vector<uint8_t> out(config_file_tag.begin(), config_file_tag.end());
-    auto blob = preset_blob(preset);
-    out.insert(out.end(), blob.begin(), blob.end());
-    return out;
-}
 
 TEST_F(SpectrumWindowTest, AnEmptyConfigurationShowsPresetOne) {
     make_view();
@@ -195,30 +178,13 @@ TEST_F(SpectrumWindowTest, TooltipNamesTheNoteUnderTheMouse) {
 
 TEST_F(SpectrumWindowTest, DroppedFilesImportOnlyTheFirst) {
     make_view();
-    const std::string first = write_file("quenby_drop_first", config_file_of(2));
+    const std::string first = files.write("quenby_drop_first", config_file_of(2));
     SpectrumSettings other{};
     load_preset(other, 1);
     other.bar_style = 4;
-    std::vector<uint8_t> second_bytes(config_file_tag.begin(), config_file_tag.end());
-    auto blob = settings_blob(other);
-    second_bytes.insert(second_bytes.end(), blob.begin(), blob.end());
-    const std::string second = write_file("quenby_drop_second", second_bytes);
+    const std::string second = files.write("quenby_drop_second", config_file_of(settings_blob(other)));
 
-    std::wstring list;
-    for (const std::string& p : {first, second}) {
-        wchar_t full[MAX_PATH];
-        GetFullPathNameW(std::wstring(p.begin(), p.end()).c_str(), MAX_PATH, full, nullptr);
-        list += full;
-        list += L'\0';
-    }
-    list += L'\0';
-    HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + list.size() * sizeof(wchar_t));
-    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
-    drop->pFiles = sizeof(DROPFILES);
-    drop->fWide = TRUE;
-    std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), list.data(), list.size() * sizeof(wchar_t));
-    GlobalUnlock(memory);
-    SendMessageW(view->window(), WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+    drop_files(view->window(), {first, second});
 
     const auto preset2 = preset_blob(2);
     EXPECT_EQ(settings_blob(view->settings()), std::vector<uint8_t>(preset2.begin(), preset2.end()));

@@ -119,6 +119,10 @@ protected:
 
     FakeElementUtility utility;
 
+    // What a derived fixture's tests use of the first view of the process for the first time,
+    // so that what the system caches for good is in place before the counts are taken.
+    virtual void warm_up_view(SpectrumWindow&) {}
+
 private:
     static LRESULT CALLBACK parent_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m, wp, lp); }
 
@@ -153,6 +157,7 @@ private:
             ActivationFlash::instance().show(view.window());
             UpdateWindow(ActivationFlash::instance().overlay());
             ActivationFlash::instance().end_for(view.window());
+            warm_up_view(view);
             DestroyWindow(view.window());
         }
         pump(20);
