@@ -92,7 +92,8 @@ INT_PTR CALLBACK SpectrumOptionsDialog::dialog_proc(HWND window, UINT message, W
         SetWindowLongPtrW(window, DWLP_USER, lp);
         self->window_ = window;
         guarded("options dialog", [&] { self->on_init(); });
-        return TRUE;
+        // The focus was given to the default button.
+        return FALSE;
     }
     auto* self = reinterpret_cast<SpectrumOptionsDialog*>(GetWindowLongPtrW(window, DWLP_USER));
     if (!self) return FALSE;
@@ -151,6 +152,7 @@ void SpectrumOptionsDialog::on_init() {
         SendDlgItemMessageW(window_, IDC_BAR_STYLE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(name).c_str()));
     colour_list_.attach(window_, IDC_COLOR_LIST);
     refresh_controls();
+    SetFocus(GetDlgItem(window_, IDOK));
     orvex::standard_api_create_t<orvex::modeless_dialog_manager>()->add(window_);
     registered_ = true;
 }

@@ -43,6 +43,7 @@ TEST_F(OptionsDialogTest, OpensOncePerViewWithEveryControlFromTheSettings) {
     EXPECT_EQ(GetWindow(d, GW_OWNER), GetAncestor(view->window(), GA_ROOT));
     EXPECT_TRUE(GetWindowLongPtrW(d, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
     EXPECT_EQ(modeless(), std::vector<HWND>{d});
+    EXPECT_EQ(GetFocus(), item(IDOK));
     // A second middle click only brings the open dialog forward.
     SetActiveWindow(parent());
     EXPECT_EQ(open(), d);
