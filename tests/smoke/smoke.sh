@@ -64,6 +64,15 @@ case $case_name in
     read -r left top right bottom < <(awk -v id="$quenby" '$1 == 1 && $2 == id { print $(NF-3), $(NF-2), $(NF-1), $NF }' "$work/output.txt")
     check_png "$work/quenby.png" "$((right - left)) $((bottom - top))" 8
     ;;
+  gui-kestrova)
+    # Library/Kestrova/More ... opens kestrova's page in the host's preferences dialog.
+    orvex --gui -c "window show 800 500" -c "menu run Kestrova/More ..." -c "wait 500" -c "prefs page" \
+      -c "screenshot $(winpath "$work/preferences.png") dialog \"Preferences\"" -c "prefs cancel" \
+      >"$work/output.txt" || fail "orvex.exe exited with $?"
+    expect "{54B6686C-86BF-4224-8148-18B7C8D5C719} Kestrova: Apply disabled"
+    info=$(python3 "$root/tests/smoke/png_info.py" "$work/preferences.png") || fail "no readable PNG"
+    [ "${info##* }" -ge 8 ] || fail "the preferences picture holds only ${info##* } colours"
+    ;;
   *)
     echo "smoke: unknown case $case_name" >&2
     exit 2
