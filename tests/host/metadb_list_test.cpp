@@ -11,7 +11,7 @@ namespace orvex {
 namespace {
 
 service_ptr_t<core::Track> track(const char* path) {
-    return make_service<core::Track>(path, 1.0, 1, std::vector<std::pair<std::string, std::string>>{});
+    return core::Track::make(path, 1.0, 1, {});
 }
 
 // A list appended to itself doubles once: its count is fixed before the first add, even when
