@@ -1,6 +1,7 @@
 #include "orvex/app/runner.h"
 
 #include "orvex/app/component_set.h"
+#include "orvex/app/process_counters.h"
 #include "orvex/core/host.h"
 #include "orvex/core/main_thread_queue.h"
 #include "orvex/shared/shared.h"
@@ -36,6 +37,13 @@ void Runner::dispatch(CommandWords& words) {
     if (verb == "leaks") {
         words.finish();
         return out_("live objects: " + std::to_string(core::Host::live_objects()));
+    }
+    if (verb == "process") {
+        words.finish();
+        return out_("process: working set " + std::to_string(working_set_kib()) + " KiB, GDI objects " +
+                    std::to_string(gdi_objects()) + ", USER objects " + std::to_string(user_objects()) +
+                    ", handles " + std::to_string(handle_count()) + ", live objects " +
+                    std::to_string(core::Host::live_objects()));
     }
     if (verb == "config") {
         const std::string what = words.take("config command");

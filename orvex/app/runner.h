@@ -26,6 +26,8 @@
 //   seam answer-file PATH|-  (nothing; "-" answers the next file dialog as cancelled)
 //   seam answer-box N        (nothing; N is the button id the next message box answers)
 //   seam records             every call the shared test seam recorded, one per line
+//   process                  "process: working set <n> KiB, GDI objects <n>, USER objects <n>,
+//                            handles <n>, live objects <n>"
 //   leaks                    "live objects: <n>", the host objects alive now (the host's
 //                            own included; orvex.exe checks for 0 again at exit)
 // GUI runs (orvex.exe --gui --script FILE, gui_commands.h; without --gui each of these ends

@@ -3,11 +3,10 @@
 // memory surface of the screen's format, and the process's GDI and USER object counts.
 #include <windows.h>
 
-#include <winternl.h>
-
 #include <cstdint>
 #include <vector>
 
+#include "orvex/app/process_counters.h"
 #include "orvex/shared/shared.h"
 #include "quenby/settings/spectrum_settings.h"
 
@@ -29,52 +28,8 @@ inline uint32_t ramp(const std::vector<uint32_t>& stops, uint32_t i, uint32_t m)
     return mix(stops[p / 256], stops[p / 256 + 1], p % 256);
 }
 
-// GDI objects of the process. Wine answers GetGuiResources with 0, so there the entries in
-// use of the process's GDI handle table (the PEB points to it, on Windows as under Wine) are
-// counted instead.
-inline DWORD gdi_objects() {
-    if (DWORD n = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS)) return n;
-    struct Entry {
-        UINT64 object;
-        ULONG owner;
-        USHORT unique;
-        UCHAR type;
-        UCHAR flags;
-        UINT64 user;
-    };
-    static_assert(sizeof(Entry) == 24);
-    PROCESS_BASIC_INFORMATION info{};
-    if (NtQueryInformationProcess(GetCurrentProcess(), ProcessBasicInformation, &info, sizeof info, nullptr) != 0)
-        return 0;
-    const char* peb = reinterpret_cast<const char*>(info.PebBaseAddress);
-    const Entry* table = *reinterpret_cast<const Entry* const*>(peb + (sizeof(void*) == 8 ? 0xF8 : 0x94));
-    if (!table) return 0;
-    DWORD count = 0;
-    for (size_t i = 0; i < 0x10000; ++i) count += table[i].type != 0;
-    return count;
-}
-
-// USER objects of the process; under Wine, which answers 0, its windows are counted.
-inline DWORD user_objects() {
-    if (DWORD n = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS)) return n;
-    struct Count {
-        static BOOL CALLBACK child(HWND, LPARAM lp) {
-            ++*reinterpret_cast<DWORD*>(lp);
-            return TRUE;
-        }
-        static BOOL CALLBACK top(HWND w, LPARAM lp) {
-            DWORD pid = 0;
-            GetWindowThreadProcessId(w, &pid);
-            if (pid != GetCurrentProcessId()) return TRUE;
-            ++*reinterpret_cast<DWORD*>(lp);
-            EnumChildWindows(w, child, lp);
-            return TRUE;
-        }
-    };
-    DWORD count = 0;
-    EnumWindows(Count::top, reinterpret_cast<LPARAM>(&count));
-    return count;
-}
+using orvex::app::gdi_objects;
+using orvex::app::user_objects;
 
 // The font the tests draw labels with, as the view's font block.
 inline FontBlock test_font() {
