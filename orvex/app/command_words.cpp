@@ -1,8 +1,10 @@
 #include "orvex/app/command_words.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 namespace orvex::app {
 
@@ -73,6 +75,34 @@ double parse_seconds(const std::string& text, const char* what) {
     if (text.empty() || end != text.c_str() + text.size() || errno != 0 || !std::isfinite(v) || v < 0)
         throw CommandError(std::string("not a valid ") + what + ": " + text);
     return v;
+}
+
+guid parse_guid(const std::string& text) {
+    std::optional<guid> g = guid_from_string(text.c_str());
+    if (!g) throw CommandError("not a GUID: " + text);
+    return *g;
+}
+
+std::vector<uint8_t> parse_hex(const std::string& text) {
+    if (text.size() % 2) throw CommandError("not hex bytes: " + text);
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < text.size(); i += 2) {
+        if (!std::isxdigit(static_cast<unsigned char>(text[i])) ||
+            !std::isxdigit(static_cast<unsigned char>(text[i + 1])))
+            throw CommandError("not hex bytes: " + text);
+        out.push_back(uint8_t(std::stoul(text.substr(i, 2), nullptr, 16)));
+    }
+    return out;
+}
+
+std::string hex(const std::vector<uint8_t>& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (uint8_t b : bytes) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
 }
 
 }  // namespace orvex::app

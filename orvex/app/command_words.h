@@ -3,9 +3,13 @@
 // double-quoted text in which \" is a quote and \\ a backslash (for names with blanks).
 // Commands whose last argument is free text (a query, a script, a path) take the rest of
 // the line as it stands.
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "host/guid.h"
 
 namespace orvex::app {
 
@@ -39,5 +43,8 @@ private:
 // Whole-text conversions; CommandError on anything else.
 uint32_t parse_index(const std::string& text, const char* what);
 double parse_seconds(const std::string& text, const char* what);
+guid parse_guid(const std::string& text);
+std::vector<uint8_t> parse_hex(const std::string& text);  // "0a1b..." two digits a byte
+std::string hex(const std::vector<uint8_t>& bytes);       // lower-case, no separators
 
 }  // namespace orvex::app

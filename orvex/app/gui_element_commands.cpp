@@ -16,33 +16,6 @@ namespace orvex::app {
 
 namespace {
 
-guid parse_guid(const std::string& text) {
-    std::optional<guid> g = guid_from_string(text.c_str());
-    if (!g) throw CommandError("not a GUID: " + text);
-    return *g;
-}
-
-std::vector<uint8_t> parse_hex(const std::string& text) {
-    if (text.size() % 2) throw CommandError("not hex bytes: " + text);
-    std::vector<uint8_t> out;
-    for (size_t i = 0; i < text.size(); i += 2) {
-        if (!std::isxdigit(static_cast<unsigned char>(text[i])) || !std::isxdigit(static_cast<unsigned char>(text[i + 1])))
-            throw CommandError("not hex bytes: " + text);
-        out.push_back(uint8_t(std::stoul(text.substr(i, 2), nullptr, 16)));
-    }
-    return out;
-}
-
-std::string hex(const std::vector<uint8_t>& bytes) {
-    std::string out;
-    char two[3];
-    for (uint8_t b : bytes) {
-        std::snprintf(two, sizeof two, "%02x", b);
-        out += two;
-    }
-    return out;
-}
-
 size_t element_index(GuiSession& s, CommandWords& words) {
     const std::string text = words.take("element index");
     const uint32_t index = parse_index(text, "element index");

@@ -15,12 +15,11 @@
 namespace quenby {
 namespace {
 
+#if defined(__i386__) || defined(__x86_64__)
 // Sets the x87 precision control of the calling thread (bits 8-9 of the control word) for
-// the life of the object; elsewhere there is no such control.
+// the life of the object.
 class X87Precision {
 public:
-#if defined(__i386__) || defined(__x86_64__)
-    static constexpr bool available = true;
     explicit X87Precision(uint16_t bits) {
         __asm__ volatile("fnstcw %0" : "=m"(saved_) : : "memory");
         set(uint16_t((saved_ & ~0x0300) | bits));
@@ -35,13 +34,9 @@ public:
 private:
     static void set(uint16_t word) { __asm__ volatile("fldcw %0" : : "m"(word) : "memory"); }
     uint16_t saved_ = 0;
-#else
-    static constexpr bool available = false;
-    explicit X87Precision(uint16_t) {}
-    static uint16_t current() { return 0; }
-#endif
 };
 constexpr uint16_t precision_53 = 0x0200;
+#endif
 
 struct Tick {
     int32_t elapsed_ms;
@@ -150,8 +145,8 @@ TEST(SpectrumTable, EveryBuildGivesTheSameBits) {
     }
 }
 
+#if defined(__i386__) || defined(__x86_64__)
 TEST(SpectrumTable, CallerAt53BitsOfX87Precision) {
-    if (!X87Precision::available) GTEST_SKIP() << "no x87 unit";
     const X87Precision host_like(precision_53);
     const uint16_t before = X87Precision::current();
     for (const TableCase& c : table()) {
@@ -160,6 +155,7 @@ TEST(SpectrumTable, CallerAt53BitsOfX87Precision) {
         EXPECT_EQ(X87Precision::current(), before) << "the caller's control word is given back";
     }
 }
+#endif
 
 // The case the table starts with, spelled out: after the second tick every shown note holds
 // its peak again (hold 0 is the hold time), at exactly the level.
