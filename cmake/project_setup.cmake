@@ -36,11 +36,9 @@ enable_testing()
 # through an emulator), one entry per test program instead.
 option(ORVEX_TEST_PER_PROGRAM "Register each test program with ctest as one test" OFF)
 
-# orvex_add_gtest(NAME <target> SOURCES ... [LIBS ...] [WORKING_DIRECTORY dir] [SERIAL])
-# SERIAL: the cases run alone, never beside another test (top-level windows that two Wine
-# processes show at the same moment can wait on each other's activation for good).
+# orvex_add_gtest(NAME <target> SOURCES ... [LIBS ...] [WORKING_DIRECTORY dir])
 function(orvex_add_gtest)
-  cmake_parse_arguments(T "SERIAL" "NAME;WORKING_DIRECTORY" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;WORKING_DIRECTORY" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   if(NOT T_WORKING_DIRECTORY)
@@ -48,10 +46,10 @@ function(orvex_add_gtest)
   endif()
   if(ORVEX_TEST_PER_PROGRAM)
     add_test(NAME ${T_NAME} COMMAND ${T_NAME} WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
-    set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 1800 RUN_SERIAL ${T_SERIAL})
+    set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 1800)
   else()
     gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
-                         WORKING_DIRECTORY ${T_WORKING_DIRECTORY} PROPERTIES TIMEOUT 300 RUN_SERIAL ${T_SERIAL})
+                         WORKING_DIRECTORY ${T_WORKING_DIRECTORY} PROPERTIES TIMEOUT 300)
   endif()
 endfunction()
 

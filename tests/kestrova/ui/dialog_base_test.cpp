@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "host/component_client.h"
-#include "host/modeless_dialog.h"
 #include "kestrova/ui/dialog.h"
 #include "orvex/core/host.h"
+#include "orvex/core/modeless_dialogs.h"
 #include "orvex/core/service_registry.h"
 #include "tests/gui/dialog_driver.h"
 
@@ -19,13 +19,6 @@ namespace {
 using namespace orvex::test_gui;
 
 constexpr uint16_t test_template = 200;
-
-class RecordingManager : public orvex::modeless_dialog_manager {
-public:
-    void add(HWND dialog) override { added.push_back(dialog); }
-    void remove(HWND dialog) override { removed.push_back(dialog); }
-    std::vector<HWND> added, removed;
-};
 
 class TestDialog : public Dialog {
 public:
@@ -43,18 +36,14 @@ public:
 class DialogBase : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The dialogs register with the host's own modeless-dialog manager.
         host_ = std::make_unique<orvex::core::Host>();
-        manager_ = orvex::make_service<RecordingManager>();
-        host_->registry().add_instance<orvex::modeless_dialog_manager>(manager_);
         // Templates load from the module the component entry was given: here, this program.
         orvex::component_entry(&host_->registry(), GetModuleHandleW(nullptr), 78);
     }
-    void TearDown() override {
-        manager_.release();
-        host_.reset();
-    }
+    void TearDown() override { host_.reset(); }
+    const std::vector<HWND>& registered() { return host_->modeless_dialogs().dialogs(); }
     std::unique_ptr<orvex::core::Host> host_;
-    orvex::service_ptr_t<RecordingManager> manager_;
 };
 
 TEST_F(DialogBase, ModalShowAnswersTrueOnlyForOk) {
@@ -68,7 +57,7 @@ TEST_F(DialogBase, ModalShowAnswersTrueOnlyForOk) {
         EXPECT_EQ(dialog.show(test_template, nullptr), c.result) << c.button;
         EXPECT_TRUE(dialog.saw_hwnd_at_init);
         EXPECT_EQ(dialog.hwnd, nullptr) << "cleared at WM_DESTROY";
-        EXPECT_TRUE(manager_->added.empty()) << "modal dialogs are not registered";
+        EXPECT_TRUE(registered().empty()) << "modal dialogs are not registered";
     }
 }
 
@@ -79,7 +68,7 @@ TEST_F(DialogBase, ModelessShowRegistersAndReshowsOnScreen) {
     HWND window = dialog.hwnd;
     ASSERT_TRUE(IsWindow(window));
     EXPECT_TRUE(IsWindowVisible(window));
-    EXPECT_EQ(manager_->added, std::vector<HWND>{window});
+    EXPECT_EQ(registered(), std::vector<HWND>{window});
 
     // Half outside the left edge of the desktop: the next show brings it fully back.
     RECT before;
@@ -96,7 +85,7 @@ TEST_F(DialogBase, ModelessShowRegistersAndReshowsOnScreen) {
     EXPECT_EQ(after.bottom - after.top, height);
 
     DestroyWindow(window);
-    EXPECT_EQ(manager_->removed, std::vector<HWND>{window});
+    EXPECT_TRUE(registered().empty());
     EXPECT_EQ(dialog.hwnd, nullptr);
 }
 
