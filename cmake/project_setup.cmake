@@ -36,9 +36,15 @@ enable_testing()
 # through an emulator), one entry per test program instead.
 option(ORVEX_TEST_PER_PROGRAM "Register each test program with ctest as one test" OFF)
 
-# orvex_add_gtest(NAME <target> SOURCES ... [LIBS ...] [WORKING_DIRECTORY dir])
+# orvex_add_gtest(NAME <target> SOURCES ... [LIBS ...] [WORKING_DIRECTORY dir] [FOREGROUND])
+# FOREGROUND: the cases look at keyboard focus or the active window, which belong to the one
+# foreground process of the desktop; such cases never run beside each other.
 function(orvex_add_gtest)
-  cmake_parse_arguments(T "" "NAME;WORKING_DIRECTORY" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "FOREGROUND" "NAME;WORKING_DIRECTORY" "SOURCES;LIBS" ${ARGN})
+  set(lock "")
+  if(T_FOREGROUND)
+    set(lock RESOURCE_LOCK foreground)
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   if(NOT T_WORKING_DIRECTORY)
@@ -46,10 +52,10 @@ function(orvex_add_gtest)
   endif()
   if(ORVEX_TEST_PER_PROGRAM)
     add_test(NAME ${T_NAME} COMMAND ${T_NAME} WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
-    set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 1800)
+    set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 1800 ${lock})
   else()
     gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
-                         WORKING_DIRECTORY ${T_WORKING_DIRECTORY} PROPERTIES TIMEOUT 300)
+                         WORKING_DIRECTORY ${T_WORKING_DIRECTORY} PROPERTIES TIMEOUT 300 ${lock})
   endif()
 endfunction()
 

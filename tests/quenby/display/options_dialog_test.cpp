@@ -29,10 +29,15 @@ std::vector<uint8_t> read_file(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// This process's options dialogs only: other test programs may have theirs open.
 int count_dialogs() {
     int count = 0;
     HWND w = nullptr;
-    while ((w = FindWindowExW(nullptr, w, nullptr, L"Spectrum Options"))) ++count;
+    while ((w = FindWindowExW(nullptr, w, nullptr, L"Spectrum Options"))) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(w, &process);
+        if (process == GetCurrentProcessId()) ++count;
+    }
     return count;
 }
 
