@@ -37,6 +37,8 @@ bool write_all(HANDLE file, const std::vector<uint8_t>& bytes) {
 
 ConfigStore::ConfigStore(std::string profile_folder) : folder_(std::move(profile_folder) + "\\config") {}
 
+void ConfigStore::prepare() const { create_folders(widen(folder_)); }
+
 std::string ConfigStore::path_of(const std::string& name) const { return folder_ + "\\" + name + ".bin"; }
 
 std::optional<std::vector<uint8_t>> ConfigStore::load(const std::string& name) const {

@@ -20,6 +20,10 @@ public:
 
     std::string path_of(const std::string& component_file_name) const;
 
+    // Creates the profile's configuration folder (and the profile) when missing, so that a
+    // profile that can never be written is known before anything runs. Throws exception_io.
+    void prepare() const;
+
 private:
     std::string folder_;
 };

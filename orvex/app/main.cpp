@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "orvex/app/component_set.h"
+#include "orvex/app/config_store.h"
 #include "orvex/app/gui_app.h"
 #include "orvex/app/gui_commands.h"
 #include "orvex/app/options.h"
@@ -121,6 +122,13 @@ int main() {
         options = parse_options(arguments(), default_components_folder());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    try {
+        ConfigStore(options.profile).prepare();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "the profile %s cannot be used (%s): pass --profile a folder you can write to, a missing one is created\n",
+                     options.profile.c_str(), e.what());
         return 1;
     }
     try {

@@ -146,6 +146,9 @@ TEST_F(Runner, TheSeamScriptsAndRecordsDialogs) {
 }
 
 TEST_F(Runner, UnusableCommandLinesExitWithOne) {
+    // A file where the profile folder should be: nothing can ever be saved there.
+    const std::string profile_file = profile() + ".file";
+    write_bytes(profile_file, {1, 2, 3});
     struct Case {
         std::vector<std::string> args;
         const char* first_words;
@@ -156,6 +159,7 @@ TEST_F(Runner, UnusableCommandLinesExitWithOne) {
         {{"--profile", "x", "--script"}, "--script needs a value"},
         {{"--profile", "x", "--verbose"}, "unknown argument --verbose"},
         {{"--profile", "x", "--script", "Z:\\no\\such\\script.txt"}, "cannot open script"},
+        {{"--profile", profile_file, "-c", "echo on"}, "the profile"},
     };
     for (const Case& c : cases) {
         RunResult r = run_orvex(c.args);
