@@ -78,7 +78,8 @@ protected:
     HWND parent = nullptr;
 
 private:
-    std::string dir_ = "quenby_config_files";
+    // One folder per process: the cases run as separate programs side by side.
+    std::string dir_ = "quenby_config_files_" + std::to_string(GetCurrentProcessId());
 };
 
 TEST_F(ConfigFileDialogs, TenByteFileShowsTheFormatError) {
