@@ -88,6 +88,61 @@ double process_cpu_seconds() {
     return value(kernel) + value(user);
 }
 
+// Average drawing phase over `ticks` ticks of playback with the settings as they are.
+double drawing_only(orvex::core::Host& host, TimedStream& timed, quenby::SpectrumAnalyzer& analyzer,
+                    const quenby::SpectrumRenderer& renderer, const quenby::Surface& back, int ticks, bool silent) {
+    Clock::duration drawing{};
+    for (int i = 0; i < ticks; ++i) {
+        advance(host);
+        if (silent)
+            analyzer.reset_levels();
+        else
+            analyzer.update(25, timed);
+        const auto t0 = Clock::now();
+        renderer.draw(back);
+        GdiFlush();
+        drawing += Clock::now() - t0;
+    }
+    return micros(drawing) / ticks;
+}
+
+// Where the drawing phase's time goes: the same ticks with one kind of element taken away at
+// a time; each difference is what that kind costs.
+void drawing_by_kind(orvex::core::Host& host, TimedStream& timed, quenby::SpectrumSettings& settings,
+                     quenby::SpectrumAnalyzer& analyzer, quenby::SpectrumRenderer& renderer,
+                     const quenby::Surface& back, int ticks) {
+    const auto [width, height] = std::pair{back.width(), back.height()};
+    auto relayout = [&] { renderer.layout(back, width, height); };
+    const uint32_t flags = settings.flags;
+    const double all = drawing_only(host, timed, analyzer, renderer, back, ticks, false);
+    settings.flags = flags & ~quenby::peaks;
+    relayout();
+    const double no_peaks = drawing_only(host, timed, analyzer, renderer, back, ticks, false);
+    settings.flags = flags & ~(quenby::peaks | quenby::horizontal_gridlines | quenby::vertical_gridlines);
+    relayout();
+    const double bars_keys = drawing_only(host, timed, analyzer, renderer, back, ticks, false);
+    const double keys = drawing_only(host, timed, analyzer, renderer, back, ticks, true);
+    settings.flags = flags;
+    relayout();
+    std::printf(
+        "drawing by kind, microseconds per tick: all %.1f = key columns %.1f + bars %.1f + grid lines %.1f + "
+        "peaks %.1f\n",
+        all, keys, bars_keys - keys, no_peaks - bars_keys, all - no_peaks);
+    std::printf("drawing by style (peaks by style, then with the peak colour):");
+    const uint8_t style = settings.bar_style;
+    for (uint8_t s = 0; s < 6; ++s) {
+        settings.bar_style = s;
+        relayout();
+        std::printf(" %u: %.1f", unsigned(s), drawing_only(host, timed, analyzer, renderer, back, ticks, false));
+    }
+    settings.bar_style = style;
+    settings.flags = flags | quenby::use_peak_color;
+    relayout();
+    std::printf("; peak colour: %.1f\n", drawing_only(host, timed, analyzer, renderer, back, ticks, false));
+    settings.flags = flags;
+    relayout();
+}
+
 void tick_figures(orvex::core::Host& host, HWND window, int ticks) {
     quenby::SpectrumSettings settings{};
     quenby::load_preset(settings, 1);
@@ -136,6 +191,7 @@ void tick_figures(orvex::core::Host& host, HWND window, int ticks) {
     std::printf("  whole tick    %8.1f   (drawing + copy %.1f; without the host's spectrum %.1f)\n",
                 host_us + analysis_us + drawing_us + copy_us, drawing_us + copy_us, analysis_us + drawing_us + copy_us);
     std::printf("  floor: a bare BitBlt of the client area %.1f\n", micros(floor) / ticks);
+    drawing_by_kind(host, timed, settings, analyzer, renderer, back, ticks);
 }
 
 void object_counts(orvex::core::Host& host, HWND window) {

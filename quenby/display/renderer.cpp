@@ -74,7 +74,20 @@ void SpectrumRenderer::layout(const Surface& back, int client_width, int client_
     bar_image_.reset();
     if (bar_image_.create(dc, g.bar_image_width, g.height))
         fill_gradient(bar_image_.dc(), settings_, g.bar_image_width, g.height);
+    make_bars_background(back);
     analyzer_.clear_hidden_peaks();
+}
+
+void SpectrumRenderer::make_bars_background(const Surface& back) {
+    const Geometry& g = geometry_;
+    bars_background_.reset();
+    if (!bars_background_.create(back.dc(), g.total, g.height)) return;
+    HDC dc = bars_background_.dc();
+    BitBlt(dc, 0, 0, g.total, g.height, back.dc(), g.left, g.top, SRCCOPY);
+    POINT origin;
+    SetViewportOrgEx(dc, -g.left, -g.top, &origin);
+    draw_bars_background(dc);
+    SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
 }
 
 void SpectrumRenderer::draw_key_separators(HDC dc) const {
@@ -111,9 +124,7 @@ void SpectrumRenderer::draw_note_labels(HDC dc) const {
     }
 }
 
-void SpectrumRenderer::draw(const Surface& back) const {
-    if (!back) return;
-    HDC dc = back.dc();
+void SpectrumRenderer::draw_bars_background(HDC dc) const {
     const Geometry& g = geometry_;
     const KeyColours keys = key_colours(settings_);
     const auto& notes = analyzer_.notes();
@@ -132,6 +143,17 @@ void SpectrumRenderer::draw(const Surface& back) const {
         for (int k = 0; k + 1 < g.notes; ++k)
             if ((settings_.note_first + k) % 12 == 11) fill(dc, gap_x(g, k), g.top, 1, g.height, line);
     }
+}
+
+void SpectrumRenderer::draw(const Surface& back) const {
+    if (!back) return;
+    HDC dc = back.dc();
+    const Geometry& g = geometry_;
+    const auto& notes = analyzer_.notes();
+    if (bars_background_)
+        BitBlt(dc, g.left, g.top, g.total, g.height, bars_background_.dc(), 0, 0, SRCCOPY);
+    else
+        draw_bars_background(dc);
     for (int k = 0; k < g.notes; ++k) {
         const int h = analyzer_.level_to_height(notes[size_t(settings_.note_first + k)].level, g.pixels_per_db);
         if (h > 0) draw_bar(dc, k, bar_x(g, k), std::min(h, g.height));

@@ -31,7 +31,11 @@ public:
     // Key columns, grid lines, bars and peaks inside the bars rectangle.
     void draw(const Surface& back) const;
 
-    void free_bar_image() { bar_image_.reset(); }
+    // Both images made by layout: the bar image, then the bars rectangle's background.
+    void free_images() {
+        bar_image_.reset();
+        bars_background_.reset();
+    }
     const Geometry& geometry() const { return geometry_; }
     RECT bars_rect() const { return RECT{geometry_.left, geometry_.top, geometry_.right, geometry_.bottom}; }
     const Surface& bar_image() const { return bar_image_; }
@@ -40,6 +44,8 @@ private:
     void draw_db_labels(HDC dc) const;
     void draw_note_labels(HDC dc) const;
     void draw_key_separators(HDC dc) const;
+    void draw_bars_background(HDC dc) const;
+    void make_bars_background(const Surface& back);
     void draw_bar(HDC dc, int k, int x, int h) const;
     void draw_peak(HDC dc, int k, int x, int p) const;
 
@@ -47,6 +53,10 @@ private:
     SpectrumAnalyzer& analyzer_;
     Geometry geometry_;
     Surface bar_image_;
+    // The bars rectangle as every tick starts it (key columns and grid lines over what layout
+    // left in the gaps), so that a tick puts it back with one copy instead of a fill per
+    // column. Without it the tick draws those fills itself.
+    Surface bars_background_;
 };
 
 }  // namespace quenby

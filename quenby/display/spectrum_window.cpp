@@ -107,7 +107,7 @@ void SpectrumWindow::reapply_settings() {
 }
 
 void SpectrumWindow::free_bitmaps() {
-    renderer_.free_bar_image();
+    renderer_.free_images();
     back_buffer_.reset();
 }
 
