@@ -10,6 +10,7 @@
 //   - register screenshot targets (add_window_target) and font-change listeners;
 //   - keep its objects alive in session.parts (released, newest first, before the window goes).
 // Runner commands of a part go into the table of gui_commands.cpp (see gui_commands.h).
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -50,6 +51,8 @@ struct GuiSession {
     std::function<void(const std::string&)> out;
     GuiLoop& loop;
     PopupAnswer& popup;
+    // When the session began: "wait until MS" counts from here.
+    const std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 
     // A window the screenshot command can name: "screenshot FILE <name> ARGS...". The
     // resolver reads its arguments and answers the window, or throws CommandError.

@@ -1,6 +1,8 @@
 // Runner commands about windows as a whole: window, wait, status, dialogs, screenshot, popup.
 #include <windows.h>
 
+#include <chrono>
+
 #include "orvex/app/gui_commands.h"
 #include "orvex/app/gui_loop.h"
 #include "orvex/app/layout_host.h"
@@ -39,7 +41,17 @@ void window_command(GuiSession& s, CommandWords& words) {
 }
 
 void wait_command(GuiSession& s, CommandWords& words) {
-    const uint32_t ms = parse_index(words.take("milliseconds"), "number of milliseconds");
+    std::string first = words.take("milliseconds");
+    if (first == "until") {
+        // A schedule in real time since the session started: a script whose steps take
+        // longer than planned catches up instead of drifting.
+        const uint32_t at = parse_index(words.take("milliseconds"), "number of milliseconds");
+        words.finish();
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - s.started);
+        if (elapsed.count() < at) s.loop.wait(uint32_t(at - elapsed.count()));
+        return;
+    }
+    const uint32_t ms = parse_index(first, "number of milliseconds");
     words.finish();
     s.loop.wait(ms);
 }

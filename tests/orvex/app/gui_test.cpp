@@ -380,6 +380,8 @@ TEST_F(Gui, BadArgumentsEndTheRun) {
         {"dialog \"Nope\" click 1\n", "line 1: no window \"Nope\""},
         {"screenshot x.png main\n", "line 1: screenshot: the window is not shown"},
         {"editing maybe\n", "line 1: editing is on or off, not maybe"},
+        {"wait until\n", "line 1: missing milliseconds"},
+        {"wait until soon\n", "line 1: not a valid number of milliseconds: soon"},
         {"window show\ndialog \"Orvex\" click 12345\n", "line 2: no control 12345 in \"Orvex\""},
         // An item the menu does not have: the menu is cancelled and the run ends.
         {"popup answer Blue\nwindow show\nelement mouse 1 right 5 5\necho never\n", "error: no pop-up menu item: Blue"},
