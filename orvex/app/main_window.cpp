@@ -7,6 +7,7 @@
 
 #include "orvex/app/playlist_access.h"
 #include "orvex/app/win_text.h"
+#include "orvex/app/winmm_device.h"
 #include "orvex/app/window_binding.h"
 #include "orvex/core/host.h"
 #include "orvex/core/layout_data.h"
@@ -32,7 +33,7 @@ std::string clock_text(double seconds) {
 }  // namespace
 
 MainWindow::MainWindow(core::Host& host, Events events)
-    : host_(host), events_(std::move(events)), clock_(host.playback()) {
+    : host_(host), events_(std::move(events)), clock_(host.playback(), make_wave_output(host.playback())) {
     WNDCLASSW wc{};
     wc.lpfnWndProc = WindowBinding<MainWindow>::procedure;
     wc.hInstance = GetModuleHandleW(nullptr);

@@ -1,11 +1,15 @@
 #pragma once
 // Playback in real time for GUI runs: each tick moves the player's clock by the time that
 // really passed since the last tick (headless runs keep the virtual clock of `advance`).
+// With a wave output, the sound played moves the clock instead, whenever the output has
+// sound for the track; otherwise the clock runs silently.
 #include <cstdint>
+#include <memory>
 
 namespace orvex::core {
 class Playback;
-}
+class WaveOutput;
+}  // namespace orvex::core
 
 namespace orvex::app {
 
@@ -13,13 +17,18 @@ class RealClock {
 public:
     static constexpr unsigned tick_ms = 10;
 
-    explicit RealClock(core::Playback& playback);
+    RealClock(core::Playback& playback, std::unique_ptr<core::WaveOutput> output);
+    ~RealClock();
+    RealClock(const RealClock&) = delete;
+    RealClock& operator=(const RealClock&) = delete;
     void tick();
+    bool has_output() const { return output_ != nullptr; }
 
 private:
     double now() const;
 
     core::Playback& playback_;
+    std::unique_ptr<core::WaveOutput> output_;
     int64_t frequency_ = 1;
     double last_ = 0;
 };
