@@ -33,6 +33,7 @@ constexpr UINT_PTR timer_seek = 1;
 constexpr int row_height = 26;
 constexpr int seek_steps = 1000;
 constexpr UINT msg_rename_done = WM_APP + 1;  // wparam 1: keep the new name
+constexpr COLORREF playing_mark_colour = RGB(0, 120, 215);
 
 enum : int {
     id_tabs = 100, id_list, id_play, id_pause, id_stop, id_previous, id_next, id_order, id_seek,
@@ -113,7 +114,59 @@ std::string playlist_label(playlist_manager& pm, uint32_t index) {
     return name.str();
 }
 
+// The playing row's mark: state image 1, the first image of the state image list.
+HIMAGELIST make_playing_images() {
+    constexpr int size = 16;
+    const COLORREF key = RGB(255, 0, 255);
+    HIMAGELIST images = ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, 1, 0);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, size, size);
+    HGDIOBJ previous_bitmap = SelectObject(dc, bitmap);
+    HBRUSH background = CreateSolidBrush(key);
+    RECT all{0, 0, size, size};
+    FillRect(dc, &all, background);
+    DeleteObject(background);
+    HBRUSH fill = CreateSolidBrush(playing_mark_colour);
+    HGDIOBJ previous_brush = SelectObject(dc, fill);
+    HGDIOBJ previous_pen = SelectObject(dc, GetStockObject(NULL_PEN));
+    const POINT triangle[3]{{4, 2}, {14, 8}, {4, 14}};
+    Polygon(dc, triangle, 3);
+    SelectObject(dc, previous_pen);
+    SelectObject(dc, previous_brush);
+    DeleteObject(fill);
+    SelectObject(dc, previous_bitmap);
+    ImageList_AddMasked(images, bitmap, key);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return images;
+}
+
 class PlaylistViewElement;
+
+class PlaylistViewElement;
+class PlaylistViewInstance;
+
+// Tells the view when the playing track changes (next track, a new one, stop).
+class PlayWatch : public play_callback {
+public:
+    explicit PlayWatch(PlaylistViewInstance& view) : view_(view) {}
+    static constexpr uint32_t flags = play_flag_on_playback_new_track | play_flag_on_playback_stop;
+    void on_playback_starting(int, bool) override {}
+    void on_playback_new_track(metadb_handle*) override;
+    void on_playback_stop(int) override;
+    void on_playback_seek(double) override {}
+    void on_playback_pause(bool) override {}
+    void on_playback_edited(metadb_handle*) override {}
+    void on_playback_dynamic_info(const void*) override {}
+    void on_playback_dynamic_info_track(const void*) override {}
+    void on_playback_time(double) override {}
+    void on_volume_change(float) override {}
+
+private:
+    PlaylistViewInstance& view_;
+};
 
 class PlaylistViewInstance : public ui_element_instance {
 public:
@@ -145,6 +198,8 @@ public:
 
     // The playlists changed: tabs, items, order.
     void refresh();
+    // The playing item changed: its row is drawn bold with the playing mark.
+    void playing_changed() { InvalidateRect(list_, nullptr, FALSE); }
 
 private:
     friend struct WindowBinding<PlaylistViewInstance>;
@@ -155,6 +210,8 @@ private:
     void apply_font();
     void build_columns();
     void fill_cell(NMLVDISPINFOW& info);
+    bool is_playing_row(int row);
+    LRESULT custom_draw(NMLVCUSTOMDRAW& draw);
     void command(int id);
     void tab_menu(POINT screen);
     void update_seek();
@@ -172,6 +229,9 @@ private:
     HWND window_ = nullptr, tabs_ = nullptr, list_ = nullptr, order_ = nullptr, seek_ = nullptr;
     std::vector<HWND> buttons_;
     std::wstring cell_;  // the text handed to the list view for the cell it asked for
+    HIMAGELIST playing_images_ = nullptr;  // owned: the list view does not destroy a state list it shares
+    HFONT bold_ = nullptr;                 // owned: the playing row's font
+    PlayWatch play_watch_{*this};
     bool seeking_ = false;
     HWND rename_ = nullptr;
     int rename_tab_ = -1;
@@ -256,6 +316,10 @@ PlaylistViewInstance::PlaylistViewInstance(PlaylistViewElement& element, core::H
                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS, 0, 0, 0,
                             0, window_, reinterpret_cast<HMENU>(id_list), module, nullptr);
     ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+    // The playing mark is a state image the view answers for each row (owner data).
+    playing_images_ = make_playing_images();
+    SendMessageW(list_, LVM_SETIMAGELIST, LVSIL_STATE, reinterpret_cast<LPARAM>(playing_images_));
+    SendMessageW(list_, LVM_SETCALLBACKMASK, LVIS_STATEIMAGEMASK, 0);
     buttons_ = {button(L"Play", id_play), button(L"Pause", id_pause), button(L"Stop", id_stop),
                 button(L"Previous", id_previous), button(L"Next", id_next)};
     seek_ = CreateWindowExW(0, TRACKBAR_CLASSW, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | TBS_NOTICKS | TBS_HORZ, 0, 0, 0,
@@ -270,14 +334,21 @@ PlaylistViewInstance::PlaylistViewInstance(PlaylistViewElement& element, core::H
     refresh();
     SetTimer(window_, timer_seek, 250, nullptr);
     element_.add(this);
+    host_.playback().register_callback(&play_watch_, PlayWatch::flags, false);
 }
 
+void PlayWatch::on_playback_new_track(metadb_handle*) { view_.playing_changed(); }
+void PlayWatch::on_playback_stop(int) { view_.playing_changed(); }
+
 PlaylistViewInstance::~PlaylistViewInstance() {
+    host_.playback().unregister_callback(&play_watch_);
     element_.remove(this);
     if (IsWindow(window_)) {
         SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
         DestroyWindow(window_);
     }
+    if (playing_images_) ImageList_Destroy(playing_images_);
+    if (bold_) DeleteObject(bold_);
 }
 
 HWND PlaylistViewInstance::button(const wchar_t* text, int id) {
@@ -296,6 +367,13 @@ void PlaylistViewInstance::apply_font() {
     if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     for (HWND w : {tabs_, list_, order_, seek_}) SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     for (HWND w : buttons_) SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    LOGFONTW bold{};
+    GetObjectW(font, sizeof bold, &bold);
+    bold.lfWeight = FW_BOLD;
+    if (HFONT made = CreateFontIndirectW(&bold)) {
+        if (bold_) DeleteObject(bold_);
+        bold_ = made;
+    }
     arrange();
 }
 
@@ -372,7 +450,31 @@ void PlaylistViewInstance::arrange() {
     MoveWindow(list_, 0, top, c.right, std::max(0, int(c.bottom) - top), TRUE);
 }
 
+bool PlaylistViewInstance::is_playing_row(int row) {
+    uint32_t playlist = 0, item = 0;
+    return row >= 0 && playlists_->get_playing_item_location(playlist, item) &&
+           playlist == playlists_->get_active_playlist() && item == uint32_t(row);
+}
+
+LRESULT PlaylistViewInstance::custom_draw(NMLVCUSTOMDRAW& draw) {
+    switch (draw.nmcd.dwDrawStage) {
+        case CDDS_PREPAINT: return CDRF_NOTIFYITEMDRAW;
+        case CDDS_ITEMPREPAINT:
+            if (bold_ && is_playing_row(int(draw.nmcd.dwItemSpec))) {
+                SelectObject(draw.nmcd.hdc, bold_);
+                return CDRF_NEWFONT;
+            }
+            return CDRF_DODEFAULT;
+        default: return CDRF_DODEFAULT;
+    }
+}
+
 void PlaylistViewInstance::fill_cell(NMLVDISPINFOW& info) {
+    if (info.item.mask & LVIF_STATE) {
+        info.item.state =
+            (info.item.state & ~LVIS_STATEIMAGEMASK) | INDEXTOSTATEIMAGEMASK(is_playing_row(info.item.iItem) ? 1 : 0);
+        info.item.stateMask |= LVIS_STATEIMAGEMASK;
+    }
     if (!(info.item.mask & LVIF_TEXT) || info.item.cchTextMax <= 0) return;
     std::string text;
     const uint32_t active = playlists_->get_active_playlist();
@@ -511,6 +613,8 @@ LRESULT PlaylistViewInstance::handle(UINT message, WPARAM wparam, LPARAM lparam)
             auto* header = reinterpret_cast<NMHDR*>(lparam);
             if (header->hwndFrom == list_ && header->code == LVN_GETDISPINFOW) {
                 fill_cell(*reinterpret_cast<NMLVDISPINFOW*>(lparam));
+            } else if (header->hwndFrom == list_ && header->code == NM_CUSTOMDRAW) {
+                return custom_draw(*reinterpret_cast<NMLVCUSTOMDRAW*>(lparam));
             } else if (header->hwndFrom == list_ && header->code == NM_DBLCLK) {
                 auto* item = reinterpret_cast<NMITEMACTIVATE*>(lparam);
                 if (item->iItem >= 0) host_.playback().play(playlists_->get_active_playlist(), uint32_t(item->iItem));
