@@ -375,4 +375,6 @@ service_factory_single_t<UiPopup> ui_popup_factory;
 
 }  // namespace
 
+void note(const std::string& entry) { log(entry); }
+
 }  // namespace probe

@@ -331,6 +331,90 @@ TEST_F(Gui, ScreenshotsAreTheClientAreaAsPng) {
               "release; destroy; deleted; visibility 1 1");
 }
 
+// The probe panel's entries of a "Probe UI" log line, one per element.
+std::vector<std::string> panel_entries(const std::string& out) {
+    const std::string head = "message box: Probe UI: ";
+    std::vector<std::string> entries;
+    for (const std::string& line : lines_of(out)) {
+        if (line.rfind(head, 0) != 0) continue;
+        for (size_t start = head.size(); start <= line.size();) {
+            size_t end = line.find("; ", start);
+            if (end == std::string::npos) end = line.size();
+            const std::string entry = line.substr(start, end - start);
+            if (entry.rfind("panel ", 0) == 0) entries.push_back(entry);
+            start = end + 2;
+        }
+    }
+    return entries;
+}
+
+// The face of the system's message font, which the host's panel font service answers.
+std::string message_font_face() {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    return narrow(metrics.lfMessageFont.lfFaceName);
+}
+
+TEST_F(Gui, TheProbePanelIsPlacedConfiguredRestoredAndFollowsTheFontService) {
+    const std::string panel = "{6A1D3E85-92B4-4C7F-8E05-D3B9A2F41C68}";
+    const std::string host_font = "panel font host " + message_font_face();
+    const std::string shot = work / "panel.png";
+    // Without and with stored configuration; its menu; the host's fonts changing.
+    RunResult first = run_script(
+        "window show 400 200\n"
+        "panel add " +
+        panel +
+        "\n"
+        "panel add " +
+        panel +
+        " 0000ff00\n"
+        "panel config 0\n"
+        "panel config 1\n"
+        "panel menu 1\n"
+        "panel run 1 0\n"
+        "fonts changed\n"
+        "wait 100\n"
+        "screenshot " +
+        shot +
+        " panel 1\n"
+        "menu run Probe UI/Log\n");
+    ASSERT_EQ(first.exit_code, 0) << first.out << first.err;
+    const std::vector<std::string> lines = lines_of(first.out);
+    ASSERT_GE(lines.size(), 5u) << first.out;
+    EXPECT_EQ(lines[0], "0");
+    EXPECT_EQ(lines[1], "1");
+    EXPECT_EQ(lines[2], "00800000");  // the panel's own default
+    EXPECT_EQ(lines[3], "0000ff00");
+    EXPECT_EQ(lines[4], "0 command \"Probe panel command\"");
+    EXPECT_EQ(panel_entries(first.out),
+              (std::vector<std::string>{"panel create 00800000", host_font, "panel config 0000ff00",
+                                        "panel create 0000ff00", host_font, "panel command", "panel fonts changed 3",
+                                        host_font, "panel fonts changed 3", host_font}));
+    const Picture picture = decode_png(shot);
+    ASSERT_GT(picture.width, 20) << "no picture of the panel";
+    EXPECT_EQ(picture.at(2, 2), 0x0000FFu);  // blue: bytes 00 00 ff of its configuration
+
+    // The next run places both again from the profile, each with its configuration; a panel
+    // removed is destroyed and stays away.
+    RunResult second = run_script("panel config 0\npanel config 1\npanel remove 0\nmenu run Probe UI/Log\n");
+    ASSERT_EQ(second.exit_code, 0) << second.out << second.err;
+    EXPECT_EQ(lines_of(second.out)[0], "00800000");
+    EXPECT_EQ(lines_of(second.out)[1], "0000ff00");
+    EXPECT_EQ(panel_entries(second.out),
+              (std::vector<std::string>{"panel config 00800000", "panel create 00800000", host_font,
+                                        "panel config 0000ff00", "panel create 0000ff00", host_font, "panel destroy"}));
+
+    // The font service turned off in the profile: the panel uses its own font and hears no
+    // font changes.
+    write_bytes(profile() + "\\config\\host-panel-fonts.bin", {0});
+    RunResult third = run_script("panel config 0\nfonts changed\nmenu run Probe UI/Log\n");
+    ASSERT_EQ(third.exit_code, 0) << third.out << third.err;
+    EXPECT_EQ(lines_of(third.out)[0], "0000ff00");
+    EXPECT_EQ(panel_entries(third.out),
+              (std::vector<std::string>{"panel config 0000ff00", "panel create 0000ff00", "panel font own"}));
+}
+
 TEST_F(Gui, PlaybackFollowsRealTimeInTheStatusBar) {
     const std::string lib = work / "lib";
     make_folder(lib);
