@@ -7,8 +7,8 @@
 
 #include "orvex/app/playlist_access.h"
 #include "orvex/app/win_text.h"
-#include "orvex/app/winmm_device.h"
 #include "orvex/app/window_binding.h"
+#include "orvex/app/winmm_device.h"
 #include "orvex/core/host.h"
 #include "orvex/core/layout_data.h"
 #include "orvex/core/playback.h"
