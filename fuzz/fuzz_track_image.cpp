@@ -5,13 +5,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "orvex/core/track.h"
 #include "orvex/core/track_image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string bytes(reinterpret_cast<const char*>(data), size);
+    // The store reads the bytes in place, as it reads a mapped form: they live as long as it.
+    auto owned = std::make_shared<std::string>(reinterpret_cast<const char*>(data), size);
+    std::string& bytes = *owned;
     orvex::core::SourceStamp stamp;
     constexpr size_t header = orvex::core::TrackImage::header_bytes;
     if (bytes.size() >= header) {
@@ -23,8 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint64_t sum = orvex::core::TrackImage::checksum(std::string_view(bytes).substr(header));
         std::memcpy(bytes.data() + 8, &sum, 8);
     }
-    orvex::core::TrackStore* store = orvex::core::TrackImage::read(bytes, stamp);
+    std::string_view unused;
+    orvex::core::TrackStore* store = orvex::core::TrackImage::read(bytes, stamp, owned, &unused);
+    owned.reset();
     if (!store) return 0;
+    // The part the store copied out lies in the bytes it was given, after what it still reads.
+    if (unused.data() < bytes.data() || unused.data() + unused.size() != bytes.data() + bytes.size()) __builtin_trap();
     size_t total = 0;
     for (size_t i = 0; i < store->size(); ++i) {
         const orvex::core::Track* t = store->track(i);

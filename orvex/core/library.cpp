@@ -8,6 +8,7 @@
 #include "orvex/core/catalogue_reader.h"
 #include "orvex/core/fs_path.h"
 #include "orvex/core/live_object.h"
+#include "orvex/core/mapped_file.h"
 #include "orvex/core/track.h"
 
 namespace orvex::core {
@@ -16,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr size_t catalogue_block = 8 << 20;
+constexpr size_t catalogue_block = 1 << 20;
 
 bool has_extension(const fs::path& path, const char* ext) {
     std::string e = from_fs_path(path.extension());
@@ -55,9 +56,9 @@ public:
     explicit LibraryManagerService(const Library& library) : library_(library) {}
     bool is_library_enabled() override { return true; }
     void get_all_items(metadb_handle_list& out) override {
-        const auto& items = library_.items();
+        const LibraryItems items = library_.items();
         out.reserve(out.get_count() + items.size());
-        for (const LibraryItem& track : items) out.add_item(track.get_ptr());
+        for (const LibraryItem track : items) out.add_item(track.get_ptr());
     }
 
 private:
@@ -170,19 +171,6 @@ bool Library::image_of(const std::string& file, std::string& image, SourceStamp&
 
 namespace {
 
-// The whole file, or false when it cannot be read.
-bool read_file(const std::string& path, std::string& out) {
-    std::ifstream in(to_fs_path(path), std::ios::binary);
-    if (!in) return false;
-    in.seekg(0, std::ios::end);
-    const auto size = in.tellg();
-    if (size <= 0) return false;
-    in.seekg(0);
-    out.resize(size_t(size));
-    in.read(out.data(), std::streamsize(size));
-    return in.gcount() == std::streamsize(size);
-}
-
 // Written beside the form and renamed over it, so a form is whole or absent.
 void write_file(const std::string& path, const std::string& bytes) {
     std::error_code ec;
@@ -210,9 +198,14 @@ size_t Library::add_catalogue(const std::string& file) {
     SourceStamp stamp;
     const bool kept = image_of(file, image, stamp);
     if (kept) {
-        std::string bytes;
-        if (read_file(image, bytes)) {
-            if (TrackStore* store = TrackImage::read(bytes, stamp)) return add_store(store);
+        // The store reads the form where it is mapped; a form that is refused is unmapped
+        // here, before the source is parsed and the form written again.
+        auto mapping = std::make_shared<const MappedFile>(image);
+        const MappedFile& mapped = *mapping;
+        std::string_view unused;
+        if (TrackStore* store = TrackImage::read(mapped.bytes(), stamp, std::move(mapping), &unused)) {
+            mapped.release(unused);  // the store lives, and with it the mapping
+            return add_store(store);
         }
     }
     std::ifstream in(to_fs_path(file), std::ios::binary);
@@ -261,23 +254,29 @@ size_t Library::add_store(TrackStore* store) {
         store->give_up();
         return 0;
     }
-    stores_.push_back(store);
-    // A store's tracks lie in one array, already in identity order.
-    const size_t middle = items_.size();
-    items_.reserve(items_.size() + added);
-    for (size_t i = 0; i < added; ++i) items_.emplace_back(store->track(i));
-    std::inplace_merge(items_.begin(), items_.begin() + std::ptrdiff_t(middle), items_.end(),
-                       [](const LibraryItem& a, const LibraryItem& b) {
-                           return std::less<const metadb_handle*>()(a.get_ptr(), b.get_ptr());
-                       });
+    // A store's tracks lie in one array, already in identity order; the stores follow the
+    // addresses of their arrays.
+    const auto at = std::upper_bound(
+        stores_.begin(), stores_.end(), store,
+        [](const TrackStore* a, const TrackStore* b) { return std::less<const Track*>()(a->track(0), b->track(0)); });
+    stores_.insert(at, store);
+    ends_.clear();
+    size_t end = 0;
+    for (const TrackStore* s : stores_) ends_.push_back(end += s->size());
     return added;
 }
 
+LibraryItem LibraryItems::operator[](size_t index) const {
+    const size_t store = size_t(std::upper_bound(ends_->begin(), ends_->end(), index) - ends_->begin());
+    const size_t first = store == 0 ? 0 : (*ends_)[store - 1];
+    return LibraryItem((*stores_)[store]->track(index - first));
+}
+
 void Library::clear() {
-    items_.clear();
     wav_sources_.clear();
     for (TrackStore* store : stores_) store->give_up();
     stores_.clear();
+    ends_.clear();
 }
 
 std::shared_ptr<const Pcm> Library::decode(const metadb_handle* track) const {

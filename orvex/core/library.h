@@ -6,6 +6,7 @@
 // added is one store of tracks (orvex/core/track.h), listed without counting references.
 #include <cstddef>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -13,12 +14,11 @@
 
 #include "host/library.h"
 #include "orvex/core/pcm.h"
+#include "orvex/core/track.h"
 #include "orvex/core/track_image.h"
 #include "orvex/core/wav_reader.h"
 
 namespace orvex::core {
-
-class TrackStore;
 
 // An entry of the library's listing: a track the library owns, listed without a reference.
 class LibraryItem {
@@ -29,6 +29,60 @@ public:
 
 private:
     metadb_handle* track_;
+};
+
+// The library's listing: every track of its stores in ascending identity order. It reads the
+// stores' arrays (which never overlap) in address order instead of keeping a list of its own,
+// and is valid until the library changes.
+class LibraryItems {
+public:
+    class iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = LibraryItem;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = LibraryItem;
+
+        iterator() = default;
+        LibraryItem operator*() const { return LibraryItem((*stores_)[store_]->track(index_)); }
+        iterator& operator++() {
+            if (++index_ == (*stores_)[store_]->size()) {
+                ++store_;
+                index_ = 0;
+            }
+            return *this;
+        }
+        iterator operator++(int) {
+            iterator was = *this;
+            ++*this;
+            return was;
+        }
+        friend bool operator==(const iterator& a, const iterator& b) {
+            return a.store_ == b.store_ && a.index_ == b.index_;
+        }
+        friend bool operator!=(const iterator& a, const iterator& b) { return !(a == b); }
+
+    private:
+        friend class LibraryItems;
+        iterator(const std::vector<TrackStore*>* stores, size_t store) : stores_(stores), store_(store) {}
+        const std::vector<TrackStore*>* stores_ = nullptr;
+        size_t store_ = 0, index_ = 0;
+    };
+
+    iterator begin() const { return iterator(stores_, 0); }
+    iterator end() const { return iterator(stores_, stores_->size()); }
+    size_t size() const { return ends_->empty() ? 0 : ends_->back(); }
+    bool empty() const { return size() == 0; }
+    // The track at `index` < size().
+    LibraryItem operator[](size_t index) const;
+
+private:
+    friend class Library;
+    LibraryItems(const std::vector<TrackStore*>& stores, const std::vector<size_t>& starts)
+        : stores_(&stores), ends_(&starts) {}
+    const std::vector<TrackStore*>* stores_;
+    const std::vector<size_t>* ends_;  // per store, the index after its last track
 };
 
 class Library {
@@ -53,8 +107,8 @@ public:
     void clear();
 
     // Ascending identity order; the tracks of one source in the order they were read.
-    const std::vector<LibraryItem>& items() const { return items_; }
-    size_t size() const { return items_.size(); }
+    LibraryItems items() const { return LibraryItems(stores_, ends_); }
+    size_t size() const { return items().size(); }
 
     // The decoded audio of a WAV track of this library; null for catalogue tracks and for
     // files that can no longer be read (reported).
@@ -78,8 +132,9 @@ private:
 
     Report report_;
     std::string image_folder_;
-    std::vector<LibraryItem> items_;
+    // In ascending address of their tracks, each with the index after its last listed track.
     std::vector<TrackStore*> stores_;
+    std::vector<size_t> ends_;
     std::unordered_map<const metadb_handle*, WavSource> wav_sources_;
     service_ptr_t<library_manager> service_;
 };

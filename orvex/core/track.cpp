@@ -15,26 +15,11 @@ namespace orvex::core {
 
 // What only building needs: the index of the interned texts, the schemas seen, the rows.
 struct TrackStore::Building {
-    struct Hash {
-        using is_transparent = void;
-        const TrackStore* store;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-        size_t operator()(uint32_t offset) const { return (*this)(std::string_view(store->text(offset))); }
-    };
-    struct Equal {
-        using is_transparent = void;
-        const TrackStore* store;
-        std::string_view view(std::string_view s) const { return s; }
-        std::string_view view(uint32_t offset) const { return store->text(offset); }
-        template <class A, class B>
-        bool operator()(const A& a, const B& b) const {
-            return view(a) == view(b);
-        }
-    };
-
-    explicit Building(const TrackStore* store) : interned(0, Hash{store}, Equal{store}) {}
-
-    std::unordered_set<uint32_t, Hash, Equal> interned;
+    // The interned texts by hash: their offsets in the pool, with linear probing in a table
+    // of a power-of-two size kept at most three quarters full. One block, not a node per text.
+    static constexpr uint32_t empty = UINT32_MAX;
+    std::vector<uint32_t> interned = std::vector<uint32_t>(1024, empty);
+    size_t interned_count = 0;
     std::map<std::vector<field_id>, uint32_t> schema_index;
     // Rows of one source name their fields alike: the names and the schema of the previous
     // row are tried first.
@@ -59,7 +44,7 @@ Stores& stores() {
 
 }  // namespace
 
-TrackStore::TrackStore(size_t expected_text_bytes) : building_(std::make_unique<Building>(this)) {
+TrackStore::TrackStore(size_t expected_text_bytes) : building_(std::make_unique<Building>()) {
     paths_.reserve(expected_text_bytes);
     std::lock_guard guard(stores().lock);
     stores().all.insert(this);
@@ -80,7 +65,14 @@ TrackStore* TrackStore::make_finished() {
     return store;
 }
 
-void TrackStore::reserve(size_t tracks) { building_->rows.reserve(tracks); }
+void TrackStore::reserve(size_t tracks) {
+    auto& rows = building_->rows;
+    // The value table grows like the rows: sized once from those so far, it is not copied
+    // at every doubling, which leaves the freed copies behind in the heap.
+    if (!rows.empty() && tracks > rows.size())
+        values_.reserve(size_t(double(values_.size()) / double(rows.size()) * double(tracks)));
+    rows.reserve(tracks);
+}
 
 void TrackStore::give_up() noexcept {
     long held = 0;
@@ -116,11 +108,26 @@ uint32_t TrackStore::store_text(std::vector<char>& pool, std::string_view text) 
 }
 
 uint32_t TrackStore::intern(std::string_view text) {
-    auto& interned = building_->interned;
-    auto it = interned.find(text);
-    if (it != interned.end()) return *it;
+    Building& b = *building_;
+    const auto hash = [](std::string_view s) { return std::hash<std::string_view>()(s); };
+    if ((b.interned_count + 1) * 4 > b.interned.size() * 3) {
+        std::vector<uint32_t> larger(b.interned.size() * 2, Building::empty);
+        const size_t mask = larger.size() - 1;
+        for (uint32_t at : b.interned) {
+            if (at == Building::empty) continue;
+            size_t i = hash(pool_.data() + at) & mask;
+            while (larger[i] != Building::empty) i = (i + 1) & mask;
+            larger[i] = at;
+        }
+        b.interned.swap(larger);
+    }
+    const size_t mask = b.interned.size() - 1;
+    size_t i = hash(text) & mask;
+    for (; b.interned[i] != Building::empty; i = (i + 1) & mask)
+        if (text == std::string_view(pool_.data() + b.interned[i])) return b.interned[i];
     const uint32_t at = store_text(pool_, text);
-    interned.insert(at);
+    b.interned[i] = at;
+    ++b.interned_count;
     return at;
 }
 
@@ -178,15 +185,26 @@ void TrackStore::finish() {
         ++count_;
     }
     building_.reset();
-    pool_.shrink_to_fit();
-    paths_.shrink_to_fit();
-    values_.shrink_to_fit();
+    // A copy to the exact size frees the larger block, which the heap may keep as a hole
+    // that nothing else fills; a little slack costs less.
+    const auto fit = [](auto& v) {
+        if (v.capacity() - v.size() > v.capacity() / 8) v.shrink_to_fit();
+    };
+    fit(pool_);
+    fit(paths_);
+    fit(values_);
+    pool_text_ = pool_.data();
+    pool_size_ = pool_.size();
+    paths_text_ = paths_.data();
+    paths_size_ = paths_.size();
+    value_table_ = reinterpret_cast<const char*>(values_.data());
+    value_count_ = values_.size();
 }
 
 const char* TrackStore::value(const Track& track, field_id id) const {
     const Schema& s = schemas_[track.schema_];
     if (id >= s.slot_of.size() || s.slot_of[id] == none) return nullptr;
-    return text(values_[track.first_value_ + s.slot_of[id]]);
+    return text(value_offset(track.first_value_ + s.slot_of[id]));
 }
 
 service_ptr_t<Track> Track::make(std::string_view path, double length_seconds, uint64_t file_size, const Meta& meta) {
@@ -211,7 +229,7 @@ int Track::release() noexcept {
     return left;
 }
 
-const char* Track::get_path() const { return store_->paths_.data() + path_; }
+const char* Track::get_path() const { return store_->paths_text_ + path_; }
 
 t_filestats Track::get_filestats() const {
     t_filestats stats;

@@ -15,6 +15,7 @@
 // that releases tracks (the main thread).
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -124,7 +125,12 @@ private:
     static TrackStore* make_finished();
     // Throws exception_io_data for a schema of more fields than a slot can number.
     static Schema make_schema(std::vector<field_id> ids);
-    const char* text(uint32_t offset) const { return pool_.data() + offset; }
+    const char* text(uint32_t offset) const { return pool_text_ + offset; }
+    uint32_t value_offset(size_t index) const {
+        uint32_t offset;
+        std::memcpy(&offset, value_table_ + index * sizeof offset, sizeof offset);
+        return offset;
+    }
     // Appends `text` and a zero byte to `pool`; answers its offset.
     static uint32_t store_text(std::vector<char>& pool, std::string_view text);
     uint32_t intern(std::string_view text);
@@ -132,10 +138,17 @@ private:
     const char* value(const Track& track, field_id id) const;
 
     // The distinct values, packed together so that the values a filter compares stay in the
-    // cache; the paths (mostly unique) apart from them.
+    // cache; the paths (mostly unique) apart from them. Filled while building.
     std::vector<char> pool_;
     std::vector<char> paths_;
     std::vector<uint32_t> values_;
+    // What a finished store reads: its own vectors above, or the bytes of a kept form that
+    // `backing_` keeps alive as long as the store. The value table may lie unaligned there.
+    const char* pool_text_ = nullptr;
+    const char* paths_text_ = nullptr;
+    const char* value_table_ = nullptr;
+    size_t pool_size_ = 0, paths_size_ = 0, value_count_ = 0;
+    std::shared_ptr<const void> backing_;
     std::vector<Schema> schemas_;
     std::unique_ptr<Building> building_;
     Track* tracks_ = nullptr;

@@ -128,9 +128,9 @@ std::string TrackImage::write(const TrackStore& store, const SourceStamp& stamp)
         body.append(name);
     }
     body.append(schemas);
-    body.append(store.pool_.data(), store.pool_.size());
-    body.append(store.paths_.data(), store.paths_.size());
-    body.append(reinterpret_cast<const char*>(store.values_.data()), store.values_.size() * sizeof(uint32_t));
+    body.append(store.pool_text_, store.pool_size_);
+    body.append(store.paths_text_, store.paths_size_);
+    body.append(store.value_table_, store.value_count_ * sizeof(uint32_t));
     body.reserve(body.size() + store.count_ * sizeof(TrackRecord));
     for (size_t i = 0; i < store.count_; ++i) {
         const Track& t = store.tracks_[i];
@@ -145,9 +145,9 @@ std::string TrackImage::write(const TrackStore& store, const SourceStamp& stamp)
     h.path_bytes = stamp.path.size();
     h.name_count = names.size();
     h.schema_count = store.schemas_.size();
-    h.pool_bytes = store.pool_.size();
-    h.paths_bytes = store.paths_.size();
-    h.value_count = store.values_.size();
+    h.pool_bytes = store.pool_size_;
+    h.paths_bytes = store.paths_size_;
+    h.value_count = store.value_count_;
     h.track_count = store.count_;
     std::string out;
     out.reserve(sizeof h + body.size());
@@ -156,7 +156,8 @@ std::string TrackImage::write(const TrackStore& store, const SourceStamp& stamp)
     return out;
 }
 
-TrackStore* TrackImage::read(std::string_view bytes, const SourceStamp& stamp) {
+TrackStore* TrackImage::read(std::string_view bytes, const SourceStamp& stamp, std::shared_ptr<const void> backing,
+                             std::string_view* unused) {
     Header h;
     if (bytes.size() < sizeof h) return nullptr;
     std::memcpy(&h, bytes.data(), sizeof h);
@@ -199,34 +200,38 @@ TrackStore* TrackImage::read(std::string_view bytes, const SourceStamp& stamp) {
             slots_of_schema.push_back(count);
             store.schemas_.push_back(TrackStore::make_schema(std::move(ids)));
         }
-        if (h.pool_bytes > in.left()) return nullptr;
-        store.pool_.resize(size_t(h.pool_bytes));
-        in.take(store.pool_.data(), store.pool_.size());
-        if (h.paths_bytes > in.left()) return nullptr;
-        store.paths_.resize(size_t(h.paths_bytes));
-        in.take(store.paths_.data(), store.paths_.size());
+        // The texts and the value table are read where they lie; the records become tracks.
+        std::string_view pool, paths, values;
+        if (!in.view(size_t(h.pool_bytes), pool) || !in.view(size_t(h.paths_bytes), paths)) return nullptr;
         // Every offset below points before a final zero byte, so every text it starts ends.
-        if (!store.pool_.empty() && store.pool_.back() != '\0') return nullptr;
-        if (!store.paths_.empty() && store.paths_.back() != '\0') return nullptr;
-        if (h.value_count > in.left() / 4) return nullptr;
-        store.values_.resize(size_t(h.value_count));
-        in.take(store.values_.data(), store.values_.size() * sizeof(uint32_t));
-        for (uint32_t v : store.values_)
-            if (v >= store.pool_.size()) return nullptr;
+        if (!pool.empty() && pool.back() != '\0') return nullptr;
+        if (!paths.empty() && paths.back() != '\0') return nullptr;
+        if (h.value_count > in.left() / 4 || !in.view(size_t(h.value_count) * 4, values)) return nullptr;
+        store.pool_text_ = pool.data();
+        store.pool_size_ = pool.size();
+        store.paths_text_ = paths.data();
+        store.paths_size_ = paths.size();
+        store.value_table_ = values.data();
+        store.value_count_ = size_t(h.value_count);
+        for (size_t i = 0; i < store.value_count_; ++i)
+            if (store.value_offset(i) >= pool.size()) return nullptr;
         if (h.track_count * sizeof(TrackRecord) != in.left()) return nullptr;
+        const std::string_view records = body.substr(body.size() - in.left());
 
         store.tracks_ =
             static_cast<Track*>(::operator new(sizeof(Track) * (h.track_count ? size_t(h.track_count) : 1)));
         for (uint64_t i = 0; i < h.track_count; ++i) {
             TrackRecord r;
             in.get(r);
-            if (r.schema >= store.schemas_.size() || r.path >= store.paths_.size() ||
-                uint64_t(r.first_value) + slots_of_schema[r.schema] > store.values_.size() || !(r.length >= 0) ||
+            if (r.schema >= store.schemas_.size() || r.path >= paths.size() ||
+                uint64_t(r.first_value) + slots_of_schema[r.schema] > store.value_count_ || !(r.length >= 0) ||
                 !std::isfinite(r.length))
                 return nullptr;
             new (store.tracks_ + store.count_) Track(&store, r.schema, r.path, r.first_value, r.length, r.size);
             ++store.count_;
         }
+        store.backing_ = std::move(backing);
+        if (unused) *unused = records;
     } catch (const std::bad_alloc&) {
         return nullptr;
     } catch (const std::exception&) {

@@ -10,6 +10,7 @@
 // is checked against what is left before anything is allocated, and every offset against the
 // pool or table it points into.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -32,7 +33,11 @@ public:
     static std::string write(const TrackStore& store, const SourceStamp& stamp);
     // A new finished store (owned by the caller, who gives it up) from `bytes`, or null when
     // they are not the form of the source `stamp` (another source, a changed one, damage).
-    static TrackStore* read(std::string_view bytes, const SourceStamp& stamp);
+    // The store reads its texts and values in place: `bytes` must stay as they are while
+    // `backing` lives, and the store keeps `backing` as long as it lives itself. `unused`, when
+    // given, is set to the part of `bytes` that the store has copied and no longer reads.
+    static TrackStore* read(std::string_view bytes, const SourceStamp& stamp, std::shared_ptr<const void> backing,
+                            std::string_view* unused = nullptr);
 
     // The header is 88 bytes: magic (8), checksum (8), source size (8), source time (8), path
     // bytes (8), then the counts; the checksum covers every byte after it.

@@ -228,7 +228,7 @@ TEST_F(LibraryTest, ItemsStayInAscendingIdentityOrderAcrossLoads) {
 
 TEST_F(LibraryTest, CatalogueRowsSplitAcrossReadBlocksLoadWhole) {
     TempFolder dir("blocks");
-    // Rows of varying length so that some straddle the 8 MiB read blocks.
+    // Rows of varying length so that some straddle the read blocks.
     std::string text = "path\tlength\ttitle\n";
     size_t rows = 0;
     while (text.size() < (17u << 20)) {
@@ -347,6 +347,28 @@ TEST_F(LibraryImage, ChangedSourceOrDamagedFormIsReadFromTheSourceAgain) {
     EXPECT_TRUE(reports.empty());
 }
 
+TEST_F(LibraryImage, ALibraryReadingAFormKeepsItWhileTheSourceChangesAndIsReadAgain) {
+    write_catalogue("Miles");
+    library.set_image_folder(images);
+    ASSERT_EQ(library.add_path(catalogue), 3u);
+    Library held([this](const std::string& line) { reports.push_back(line); });
+    held.set_image_folder(images);
+    ASSERT_EQ(held.add_path(catalogue), 3u);
+    const auto first = listing(held);
+
+    // The source changes; the next load parses it and writes its form again (where the
+    // system lets a file in use be replaced), while `held` still reads the one it loaded.
+    write_catalogue("Bill Evans");
+    const auto fresh = load_again();
+    ASSERT_EQ(fresh.size(), 3u);
+    EXPECT_NE(fresh[0].find("Bill Evans"), std::string::npos);
+    EXPECT_EQ(listing(held), first);
+    EXPECT_EQ(load_again(), fresh);
+    held.clear();
+    EXPECT_EQ(load_again(), fresh);
+    EXPECT_TRUE(reports.empty());
+}
+
 TEST_F(LibraryImage, TracksOfAKeptFormKeepTheirSourceOrderAndAccounting) {
     write_catalogue("Miles");
     library.set_image_folder(images);
@@ -359,6 +381,7 @@ TEST_F(LibraryImage, TracksOfAKeptFormKeepTheirSourceOrderAndAccounting) {
     EXPECT_EQ(LiveObject::count(), before + 1);
     again.clear();
     EXPECT_STREQ(kept->get_path(), "/m/2.flac") << "a held track outlives its library";
+    EXPECT_STREQ(kept->get_meta("artist"), "Miles") << "and so does the form its values are read from";
     kept.release();
     EXPECT_EQ(LiveObject::count(), before);
 }
