@@ -7,7 +7,13 @@ bool SearchFilter::test(const metadb_handle* track) { return track && query_->te
 void SearchFilter::test_multi(const metadb_handle_list& items, bool* out) {
     const Query& query = *query_;
     Query::Pass pass;
-    for (size_t i = 0; i < items.get_count(); ++i) out[i] = items[i] && query.test(TrackView(*items[i]), pass);
+    // Tracks of a long list lie all over the library: each is asked for a little ahead.
+    constexpr size_t ahead = 8;
+    const size_t count = items.get_count();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + ahead < count) __builtin_prefetch(items[i + ahead]);
+        out[i] = items[i] && query.test(TrackView(*items[i]), pass);
+    }
 }
 
 service_ptr_t<search_filter> SearchFilterManager::create(const char* query) { return create_ex(query, nullptr, 0); }

@@ -375,7 +375,7 @@ Query::Query(std::string_view text) : root_(std::make_unique<Node>(Parser(text).
 Query::~Query() = default;
 
 Query::Pass::Answer& Query::Pass::answer(const void* node, const char* value) {
-    constexpr unsigned bits = 12;
+    constexpr unsigned bits = 15;
     if (answers.empty()) answers.resize(size_t(1) << bits);
     const uint64_t key = uint64_t(reinterpret_cast<uintptr_t>(value)) ^ uint64_t(reinterpret_cast<uintptr_t>(node))
                                                                             << 17;
