@@ -76,6 +76,8 @@ public:
     bool empty() const { return size() == 0; }
     // The track at `index` < size().
     LibraryItem operator[](size_t index) const;
+    LibraryItem front() const { return (*this)[0]; }
+    LibraryItem back() const { return (*this)[size() - 1]; }
 
 private:
     friend class Library;
