@@ -88,22 +88,53 @@ double process_cpu_seconds() {
     return value(kernel) + value(user);
 }
 
-// Average drawing phase over `ticks` ticks of playback with the settings as they are.
-double drawing_only(orvex::core::Host& host, TimedStream& timed, quenby::SpectrumAnalyzer& analyzer,
-                    const quenby::SpectrumRenderer& renderer, const quenby::Surface& back, int ticks, bool silent) {
+enum class Levels { playing, silent, all_lit };
+
+// Bars and peaks the drawing phase draws for the levels as they are.
+std::pair<int, int> drawn(const quenby::SpectrumSettings& settings, const quenby::SpectrumAnalyzer& analyzer,
+                          const quenby::Geometry& g) {
+    int bars = 0, peaks = 0;
+    for (int n = settings.note_first; n <= settings.note_last; ++n) {
+        const quenby::NoteRecord& note = analyzer.notes()[size_t(n)];
+        bars += analyzer.level_to_height(note.level, g.pixels_per_db) > 0;
+        const int p = analyzer.level_to_height(note.peak, g.pixels_per_db);
+        peaks += settings.has(quenby::peaks) && p >= 0 && p < g.height;
+    }
+    return {bars, peaks};
+}
+
+struct DrawingFigure {
+    double micros;
+    double bars, peaks;  // drawn per tick
+};
+
+// Average drawing phase over `ticks` ticks: of the playing chord, of silence, or with every
+// note's bar and peak at some height between the bottom and the top.
+DrawingFigure drawing_only(orvex::core::Host& host, TimedStream& timed, const quenby::SpectrumSettings& settings,
+                           quenby::SpectrumAnalyzer& analyzer, const quenby::SpectrumRenderer& renderer,
+                           const quenby::Surface& back, int ticks, Levels levels) {
     Clock::duration drawing{};
+    long bars = 0, peaks = 0;
+    const float range = float(settings.amplitude_max - settings.amplitude_min);
     for (int i = 0; i < ticks; ++i) {
         advance(host);
-        if (silent)
-            analyzer.reset_levels();
-        else
-            analyzer.update(25, timed);
+        if (levels == Levels::silent) analyzer.reset_levels();
+        if (levels == Levels::playing) analyzer.update(25, timed);
+        if (levels == Levels::all_lit)
+            for (int n = 0; n < int(analyzer.notes().size()); ++n) {
+                quenby::NoteRecord& note = analyzer.notes()[size_t(n)];
+                note.level = float(settings.amplitude_min) + range * float(1 + (n * 7 + i) % 19) / 20.0f;
+                note.peak = note.level + range / 20.0f;
+            }
+        const auto [b, p] = drawn(settings, analyzer, renderer.geometry());
+        bars += b;
+        peaks += p;
         const auto t0 = Clock::now();
         renderer.draw(back);
         GdiFlush();
         drawing += Clock::now() - t0;
     }
-    return micros(drawing) / ticks;
+    return {micros(drawing) / ticks, double(bars) / ticks, double(peaks) / ticks};
 }
 
 // Where the drawing phase's time goes: the same ticks with one kind of element taken away at
@@ -114,31 +145,36 @@ void drawing_by_kind(orvex::core::Host& host, TimedStream& timed, quenby::Spectr
     const auto [width, height] = std::pair{back.width(), back.height()};
     auto relayout = [&] { renderer.layout(back, width, height); };
     const uint32_t flags = settings.flags;
-    const double all = drawing_only(host, timed, analyzer, renderer, back, ticks, false);
+    auto run = [&](Levels levels) {
+        return drawing_only(host, timed, settings, analyzer, renderer, back, ticks, levels);
+    };
+    const DrawingFigure all = run(Levels::playing);
     settings.flags = flags & ~quenby::peaks;
     relayout();
-    const double no_peaks = drawing_only(host, timed, analyzer, renderer, back, ticks, false);
+    const double no_peaks = run(Levels::playing).micros;
     settings.flags = flags & ~(quenby::peaks | quenby::horizontal_gridlines | quenby::vertical_gridlines);
     relayout();
-    const double bars_keys = drawing_only(host, timed, analyzer, renderer, back, ticks, false);
-    const double keys = drawing_only(host, timed, analyzer, renderer, back, ticks, true);
+    const double bars_keys = run(Levels::playing).micros;
+    const double keys = run(Levels::silent).micros;
     settings.flags = flags;
     relayout();
     std::printf(
         "drawing by kind, microseconds per tick: all %.1f = key columns %.1f + bars %.1f + grid lines %.1f + "
-        "peaks %.1f\n",
-        all, keys, bars_keys - keys, no_peaks - bars_keys, all - no_peaks);
-    std::printf("drawing by style (peaks by style, then with the peak colour):");
+        "peaks %.1f (%.1f bars and %.1f peaks drawn per tick)\n",
+        all.micros, keys, bars_keys - keys, no_peaks - bars_keys, all.micros - no_peaks, all.bars, all.peaks);
+    const DrawingFigure lit = run(Levels::all_lit);
+    std::printf("every note lit: %.1f (%.1f bars and %.1f peaks per tick)\n", lit.micros, lit.bars, lit.peaks);
+    std::printf("drawing by style, every note lit (peaks by style, then with the peak colour):");
     const uint8_t style = settings.bar_style;
     for (uint8_t s = 0; s < 6; ++s) {
         settings.bar_style = s;
         relayout();
-        std::printf(" %u: %.1f", unsigned(s), drawing_only(host, timed, analyzer, renderer, back, ticks, false));
+        std::printf(" %u: %.1f", unsigned(s), run(Levels::all_lit).micros);
     }
     settings.bar_style = style;
     settings.flags = flags | quenby::use_peak_color;
     relayout();
-    std::printf("; peak colour: %.1f\n", drawing_only(host, timed, analyzer, renderer, back, ticks, false));
+    std::printf("; peak colour: %.1f\n", run(Levels::all_lit).micros);
     settings.flags = flags;
     relayout();
 }

@@ -49,6 +49,18 @@ private:
     HGDIOBJ previous_;
 };
 
+// A device-independent section of width x height, top row first.
+inline BITMAPINFO section_info(int width, int height, WORD bit_count) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = bit_count;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
 // A memory device context with its own bitmap selected: the back buffer and the bar image.
 // Destroyed in the order that frees everything: bitmap deselected, bitmap, then the context.
 class Surface {
@@ -67,13 +79,7 @@ public:
         if (!dc) return false;
         HBITMAP bitmap = CreateCompatibleBitmap(like, width, height);
         if (!bitmap) {
-            BITMAPINFO info{};
-            info.bmiHeader.biSize = sizeof info.bmiHeader;
-            info.bmiHeader.biWidth = width;
-            info.bmiHeader.biHeight = -height;
-            info.bmiHeader.biPlanes = 1;
-            info.bmiHeader.biBitCount = 24;
-            info.bmiHeader.biCompression = BI_RGB;
+            const BITMAPINFO info = section_info(width, height, 24);
             void* bits = nullptr;
             bitmap = CreateDIBSection(like, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
         }

@@ -74,20 +74,22 @@ void SpectrumRenderer::layout(const Surface& back, int client_width, int client_
     bar_image_.reset();
     if (bar_image_.create(dc, g.bar_image_width, g.height))
         fill_gradient(bar_image_.dc(), settings_, g.bar_image_width, g.height);
-    make_bars_background(back);
+    make_frame(back);
     analyzer_.clear_hidden_peaks();
 }
 
-void SpectrumRenderer::make_bars_background(const Surface& back) {
+void SpectrumRenderer::make_frame(const Surface& back) {
     const Geometry& g = geometry_;
-    bars_background_.reset();
-    if (!bars_background_.create(back.dc(), g.total, g.height)) return;
-    HDC dc = bars_background_.dc();
+    if (!frame_.create(back.dc(), g.total, g.height)) return;
+    HDC dc = frame_.dc();
+    prepare_back_buffer(dc);
     BitBlt(dc, 0, 0, g.total, g.height, back.dc(), g.left, g.top, SRCCOPY);
     POINT origin;
     SetViewportOrgEx(dc, -g.left, -g.top, &origin);
     draw_bars_background(dc);
     SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
+    frame_.keep_background(g.notes);
+    frame_.take_image(bar_image_.dc(), g.bar_image_width, g.height);
 }
 
 void SpectrumRenderer::draw_key_separators(HDC dc) const {
@@ -149,11 +151,13 @@ void SpectrumRenderer::draw(const Surface& back) const {
     if (!back) return;
     HDC dc = back.dc();
     const Geometry& g = geometry_;
+    if (frame_) {
+        compose_frame();
+        BitBlt(dc, g.left, g.top, g.total, g.height, frame_.dc(), 0, 0, SRCCOPY);
+        return;
+    }
     const auto& notes = analyzer_.notes();
-    if (bars_background_)
-        BitBlt(dc, g.left, g.top, g.total, g.height, bars_background_.dc(), 0, 0, SRCCOPY);
-    else
-        draw_bars_background(dc);
+    draw_bars_background(dc);
     for (int k = 0; k < g.notes; ++k) {
         const int h = analyzer_.level_to_height(notes[size_t(settings_.note_first + k)].level, g.pixels_per_db);
         if (h > 0) draw_bar(dc, k, bar_x(g, k), std::min(h, g.height));
@@ -165,6 +169,50 @@ void SpectrumRenderer::draw(const Surface& back) const {
             if (p >= 0 && p < g.height) draw_peak(dc, k, bar_x(g, k), p);
         }
     }
+}
+
+// The same bars and peaks as draw_bar and draw_peak, in the frame's coordinates (the bars
+// rectangle's top left at 0, 0).
+void SpectrumRenderer::compose_frame() const {
+    const Geometry& g = geometry_;
+    const auto& notes = analyzer_.notes();
+    const int H = g.height, bw = g.bar_image_width;
+    const bool image = frame_.has_image();
+    GdiFlush();
+    for (int k = 0; k < g.notes; ++k) {
+        const NoteRecord& note = notes[size_t(settings_.note_first + k)];
+        const int x = g.spacing + k * g.bar_width;
+        const int h = std::clamp(analyzer_.level_to_height(note.level, g.pixels_per_db), 0, H);
+        const int y = H - h;
+        frame_.restore(k, x, bw, y);
+        if (h > 0) switch (settings_.bar_style) {
+                case 3:
+                case 4: frame_.fill(x, y, bw, h, fill_style_colour(settings_, g, k, h)); break;
+                case 0:
+                    if (image) frame_.copy_image_rows(x, y, bw, H - h, h);
+                    break;
+                case 2:
+                    // The system's own stretch, so that the rows it keeps are the same.
+                    if (image) StretchBlt(frame_.dc(), x, y, bw, h, bar_image_.dc(), 0, 0, bw, H, SRCCOPY);
+                    break;
+                default:
+                    if (image) frame_.copy_image_rows(x, y, bw, 0, h);
+                    break;
+            }
+        if (!settings_.has(peaks)) continue;
+        const int p = analyzer_.level_to_height(note.peak, g.pixels_per_db);
+        if (p < 0 || p >= H) continue;
+        const int row = H - p - 1;
+        frame_.painted(k, row);
+        const int source = peak_image_row(settings_.bar_style, H, p);
+        if (settings_.has(use_peak_color))
+            frame_.fill(x, row, bw, 1, settings_.peak_color);
+        else if (source < 0)
+            frame_.fill(x, row, bw, 1, gradient_color(*settings_.bar_colors, uint32_t(k), uint32_t(g.notes - 1)));
+        else if (image)
+            frame_.copy_image_rows(x, row, bw, source, 1);
+    }
+    GdiFlush();
 }
 
 void SpectrumRenderer::draw_bar(HDC dc, int k, int x, int h) const {

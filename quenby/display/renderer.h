@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "quenby/analysis/spectrum_analyzer.h"
+#include "quenby/display/bars_frame.h"
 #include "quenby/display/gdi.h"
 #include "quenby/display/layout_geometry.h"
 #include "quenby/settings/spectrum_settings.h"
@@ -31,10 +32,10 @@ public:
     // Key columns, grid lines, bars and peaks inside the bars rectangle.
     void draw(const Surface& back) const;
 
-    // Both images made by layout: the bar image, then the bars rectangle's background.
+    // Both images made by layout: the bar image, then the composed bars rectangle.
     void free_images() {
         bar_image_.reset();
-        bars_background_.reset();
+        frame_.reset();
     }
     const Geometry& geometry() const { return geometry_; }
     RECT bars_rect() const { return RECT{geometry_.left, geometry_.top, geometry_.right, geometry_.bottom}; }
@@ -45,7 +46,8 @@ private:
     void draw_note_labels(HDC dc) const;
     void draw_key_separators(HDC dc) const;
     void draw_bars_background(HDC dc) const;
-    void make_bars_background(const Surface& back);
+    void make_frame(const Surface& back);
+    void compose_frame() const;
     void draw_bar(HDC dc, int k, int x, int h) const;
     void draw_peak(HDC dc, int k, int x, int p) const;
 
@@ -53,10 +55,9 @@ private:
     SpectrumAnalyzer& analyzer_;
     Geometry geometry_;
     Surface bar_image_;
-    // The bars rectangle as every tick starts it (key columns and grid lines over what layout
-    // left in the gaps), so that a tick puts it back with one copy instead of a fill per
-    // column. Without it the tick draws those fills itself.
-    Surface bars_background_;
+    // Where a tick composes the bars rectangle before one copy to the back buffer. Without it
+    // the tick draws every fill and copy into the back buffer itself.
+    mutable BarsFrame frame_;
 };
 
 }  // namespace quenby
