@@ -6,6 +6,7 @@
 #include <cmath>
 #include <deque>
 #include <optional>
+#include <string_view>
 
 #include "orvex/core/library.h"
 #include "orvex/core/playback.h"
@@ -220,8 +221,13 @@ TEST_F(WaveOutputTest, ARefusedFormatOrATrackWithoutSoundLeavesTheClockToTheCall
     add_wav("a.wav", 1, 8000, 6);
     test::write_text(dir.path() / "c.tsv", "path\tlength\n/x.wav\t10\n");
     library.add_path(dir.str("c.tsv"));
+    // The listing follows identity (addresses), not the order of adding: found by its path.
+    metadb_handle* listed = nullptr;
+    for (const auto& t : library.items())
+        if (std::string_view(t->get_path()) == "/x.wav") listed = t.get_ptr();
+    ASSERT_TRUE(listed);
     metadb_handle_list catalogue;
-    catalogue.add_item(library.items().back().get_ptr());
+    catalogue.add_item(listed);
     playlists->playlist_insert_items(p, infinite32, catalogue, bit_array_false());
 
     device->accept = false;
