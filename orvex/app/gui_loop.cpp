@@ -24,12 +24,7 @@ constexpr wchar_t class_name[] = L"OrvexHostWindow";
 }  // namespace
 
 GuiLoop::GuiLoop(core::Host& host) : host_(host) {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = WindowBinding<GuiLoop>::procedure;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = class_name;
-    RegisterClassW(&wc);
-    window_ = CreateWindowExW(0, class_name, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, this);
+    window_ = WindowBinding<GuiLoop>::create_message_window(class_name, this);
     host_.main_thread().set_wakeup([this] {
         if (!drain_posted_.exchange(true)) PostMessageW(window_, msg_drain, 0, 0);
     });

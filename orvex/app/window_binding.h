@@ -37,6 +37,17 @@ struct WindowBinding {
         }
         return 0;
     }
+
+    // A message-only window of `class_name` (registered here, once per process) bound to
+    // `self`; null when it cannot be made.
+    static HWND create_message_window(const wchar_t* class_name, T* self) {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = procedure;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = class_name;
+        RegisterClassW(&wc);
+        return CreateWindowExW(0, class_name, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, self);
+    }
 };
 
 }  // namespace orvex::app

@@ -20,12 +20,7 @@ constexpr wchar_t class_name[] = L"OrvexWaveOutput";
 class WinmmDevice : public core::WaveDevice {
 public:
     WinmmDevice() {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = WindowBinding<WinmmDevice>::procedure;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = class_name;
-        RegisterClassW(&wc);
-        window_ = CreateWindowExW(0, class_name, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, this);
+        window_ = WindowBinding<WinmmDevice>::create_message_window(class_name, this);
     }
     ~WinmmDevice() override {
         close();

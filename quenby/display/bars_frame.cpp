@@ -20,38 +20,11 @@ uint32_t pixel(COLORREF c) { return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 &
 
 bool BarsFrame::create(HDC like, int width, int height) {
     reset();
-    if (width <= 0 || height <= 0) return false;
-    HDC dc = CreateCompatibleDC(like);
-    if (!dc) return false;
-    const BITMAPINFO info = section_info(width, height, 32);
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(like, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap || !bits) {
-        if (bitmap) DeleteObject(bitmap);
-        DeleteDC(dc);
-        return false;
-    }
-    dc_ = dc;
-    bitmap_ = bitmap;
-    previous_ = SelectObject(dc_, bitmap_);
-    SelectObject(dc_, GetStockObject(DC_BRUSH));
-    bits_ = static_cast<uint32_t*>(bits);
-    width_ = width;
-    height_ = height;
-    return true;
+    return surface_.create_section(like, width, height, 32);
 }
 
 void BarsFrame::reset() {
-    if (dc_) {
-        SelectObject(dc_, previous_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
-    }
-    dc_ = nullptr;
-    bitmap_ = nullptr;
-    previous_ = nullptr;
-    bits_ = nullptr;
-    width_ = height_ = 0;
+    surface_.reset();
     background_ = {};
     image_ = {};
     image_width_ = image_height_ = 0;
@@ -60,8 +33,8 @@ void BarsFrame::reset() {
 
 void BarsFrame::keep_background(int slots) {
     GdiFlush();
-    background_.assign(bits_, bits_ + size_t(width_) * size_t(height_));
-    painted_top_.assign(size_t(slots), height_);
+    background_.assign(bits(), bits() + size_t(surface_.width()) * size_t(surface_.height()));
+    painted_top_.assign(size_t(slots), surface_.height());
 }
 
 void BarsFrame::take_image(HDC image, int width, int height) {
@@ -80,7 +53,7 @@ void BarsFrame::take_image(HDC image, int width, int height) {
 void BarsFrame::restore(int slot, int x, int width, int until) {
     int& top = painted_top_[size_t(slot)];
     for (int y = top; y < until; ++y)
-        copy_pixels(row(y) + x, background_.data() + size_t(y) * size_t(width_) + size_t(x), width);
+        copy_pixels(row(y) + x, background_.data() + size_t(y) * size_t(surface_.width()) + size_t(x), width);
     top = until;
 }
 

@@ -27,8 +27,8 @@ public:
     bool create(HDC like, int width, int height);
     void reset();
 
-    HDC dc() const { return dc_; }
-    explicit operator bool() const { return dc_ != nullptr; }
+    HDC dc() const { return surface_.dc(); }
+    explicit operator bool() const { return bool(surface_); }
 
     // Takes what has been drawn into the section so far as the background, and `slots` bar
     // columns, none of them painted.
@@ -50,13 +50,10 @@ public:
     void copy_image_rows(int x, int y, int width, int from, int count);
 
 private:
-    uint32_t* row(int y) const { return bits_ + size_t(y) * size_t(width_); }
+    uint32_t* bits() const { return static_cast<uint32_t*>(surface_.bits()); }
+    uint32_t* row(int y) const { return bits() + size_t(y) * size_t(surface_.width()); }
 
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ previous_ = nullptr;
-    uint32_t* bits_ = nullptr;
-    int width_ = 0, height_ = 0;
+    Surface surface_;
     std::vector<uint32_t> background_;
     std::vector<uint32_t> image_;
     int image_width_ = 0, image_height_ = 0;

@@ -72,28 +72,11 @@ public:
 
     // A bitmap compatible with `like`, or a 24-bit section when that cannot be made. False
     // (and nothing kept) when both fail.
-    bool create(HDC like, int width, int height) {
-        reset();
-        if (width <= 0 || height <= 0) return false;
-        HDC dc = CreateCompatibleDC(like);
-        if (!dc) return false;
-        HBITMAP bitmap = CreateCompatibleBitmap(like, width, height);
-        if (!bitmap) {
-            const BITMAPINFO info = section_info(width, height, 24);
-            void* bits = nullptr;
-            bitmap = CreateDIBSection(like, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        }
-        if (!bitmap) {
-            DeleteDC(dc);
-            return false;
-        }
-        dc_ = dc;
-        bitmap_ = bitmap;
-        previous_ = SelectObject(dc_, bitmap_);
-        SelectObject(dc_, GetStockObject(DC_BRUSH));
-        width_ = width;
-        height_ = height;
-        return true;
+    bool create(HDC like, int width, int height) { return make(like, width, height, true, 24); }
+    // A section of `bit_count` bits per pixel whose pixels bits() answers; false (and nothing
+    // kept) when it cannot be made.
+    bool create_section(HDC like, int width, int height, WORD bit_count) {
+        return make(like, width, height, false, bit_count);
     }
 
     void reset() {
@@ -104,18 +87,48 @@ public:
         dc_ = nullptr;
         bitmap_ = nullptr;
         previous_ = nullptr;
+        bits_ = nullptr;
         width_ = height_ = 0;
     }
 
     HDC dc() const { return dc_; }
+    // The pixels of a section made by create_section, top row first; null otherwise.
+    void* bits() const { return bits_; }
     int width() const { return width_; }
     int height() const { return height_; }
     explicit operator bool() const { return dc_ != nullptr; }
 
 private:
+    bool make(HDC like, int width, int height, bool compatible_first, WORD section_bits) {
+        reset();
+        if (width <= 0 || height <= 0) return false;
+        HDC dc = CreateCompatibleDC(like);
+        if (!dc) return false;
+        HBITMAP bitmap = compatible_first ? CreateCompatibleBitmap(like, width, height) : nullptr;
+        void* bits = nullptr;
+        if (!bitmap) {
+            const BITMAPINFO info = section_info(width, height, section_bits);
+            bitmap = CreateDIBSection(like, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        }
+        if (!bitmap || (!compatible_first && !bits)) {
+            if (bitmap) DeleteObject(bitmap);
+            DeleteDC(dc);
+            return false;
+        }
+        dc_ = dc;
+        bitmap_ = bitmap;
+        previous_ = SelectObject(dc_, bitmap_);
+        SelectObject(dc_, GetStockObject(DC_BRUSH));
+        bits_ = compatible_first ? nullptr : bits;
+        width_ = width;
+        height_ = height;
+        return true;
+    }
+
     HDC dc_ = nullptr;
     HBITMAP bitmap_ = nullptr;
     HGDIOBJ previous_ = nullptr;
+    void* bits_ = nullptr;
     int width_ = 0, height_ = 0;
 };
 

@@ -38,16 +38,6 @@ std::vector<std::string>& ui_log() {
 }
 void log(const std::string& entry) { ui_log().push_back(entry); }
 
-std::string hex(const std::vector<uint8_t>& bytes) {
-    std::string out;
-    char two[3];
-    for (uint8_t b : bytes) {
-        std::snprintf(two, sizeof two, "%02x", b);
-        out += two;
-    }
-    return out;
-}
-
 class Config : public ui_element_config {
 public:
     explicit Config(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
@@ -376,5 +366,15 @@ service_factory_single_t<UiPopup> ui_popup_factory;
 }  // namespace
 
 void note(const std::string& entry) { log(entry); }
+
+std::string hex(const std::vector<uint8_t>& bytes) {
+    std::string out;
+    char two[3];
+    for (uint8_t b : bytes) {
+        std::snprintf(two, sizeof two, "%02x", b);
+        out += two;
+    }
+    return out;
+}
 
 }  // namespace probe

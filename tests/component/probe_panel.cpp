@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -28,16 +27,6 @@ HINSTANCE panel_module() {
     GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                        reinterpret_cast<LPCWSTR>(&panel_module), &module);
     return module;
-}
-
-std::string hex_of(const std::vector<uint8_t>& bytes) {
-    std::string out;
-    char two[3];
-    for (uint8_t b : bytes) {
-        std::snprintf(two, sizeof two, "%02x", b);
-        out += two;
-    }
-    return out;
 }
 
 std::string narrow(const wchar_t* text) {
@@ -79,7 +68,7 @@ public:
             got += n;
         }
         bytes_ = std::move(bytes);
-        note("panel config " + hex_of(bytes_));
+        note("panel config " + hex(bytes_));
         if (window_) InvalidateRect(window_, nullptr, FALSE);
     }
     void get_config(stream_writer* writer, abort_callback& abort) override {
@@ -123,7 +112,7 @@ public:
         window_ = CreateWindowExW(0, panel_class, L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, parent, nullptr,
                                   wc.hInstance, this);
         if (!window_) throw exception_out_of_memory();
-        note("panel create " + hex_of(bytes_));
+        note("panel create " + hex(bytes_));
         service_enum_t<panel_font_manager> fonts;
         if (fonts.next(fonts_)) fonts_->register_listener(this);
         take_font();

@@ -26,6 +26,7 @@
 // deactivates it.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/guid.h"
 
@@ -41,5 +42,7 @@ constexpr orvex::guid panel_guid = orvex::make_guid("{6A1D3E85-92B4-4C7F-8E05-D3
 
 // Adds an entry to the log that "Probe UI/Log" shows.
 void note(const std::string& entry);
+// Bytes as lower-case hex digits, as the log entries show configurations.
+std::string hex(const std::vector<uint8_t>& bytes);
 
 }  // namespace probe

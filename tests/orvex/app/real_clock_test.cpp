@@ -72,9 +72,12 @@ protected:
 };
 
 TEST_F(RealClockTest, WithoutAWaveDeviceTheClockRunsInRealTimeSilently) {
-    if (waveOutGetNumDevs() > 0) GTEST_SKIP() << "this machine has a wave output device";
-    EXPECT_EQ(make_winmm_device(), nullptr);
-    RealClock clock(host.playback(), make_wave_output(host.playback()));
+    // The factories answer a device exactly when the system has one (none under the test runs'
+    // Wine, whose sound driver is off); the clock without one is driven here either way.
+    const bool has_device = waveOutGetNumDevs() > 0;
+    EXPECT_EQ(make_winmm_device() != nullptr, has_device);
+    EXPECT_EQ(make_wave_output(host.playback()) != nullptr, has_device);
+    RealClock clock(host.playback(), nullptr);
     EXPECT_FALSE(clock.has_output());
     ASSERT_TRUE(host.playback().play(playlist, 0));
     const double elapsed = run(clock, 0.3);

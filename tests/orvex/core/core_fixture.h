@@ -5,10 +5,24 @@
 
 #include "host/playback.h"
 #include "host/playlist.h"
+#include "orvex/core/library.h"
+#include "orvex/core/playback.h"
+#include "orvex/core/playlist_manager.h"
+#include "orvex/core/random_source.h"
 #include "orvex/core/service_registry.h"
 #include "orvex/core/track.h"
 
 namespace orvex::core::test {
+
+// The player over an empty library, with one playlist "P" (index p).
+struct PlayerRig {
+    ServiceRegistry registry;
+    Library library{[](const std::string&) {}};
+    RandomSource random;
+    service_ptr_t<PlaylistManager> playlists = make_service<PlaylistManager>(registry);
+    Playback playback{*playlists, library, random, registry};
+    uint32_t p = playlists->create_playlist("P", SIZE_MAX, infinite32);
+};
 
 inline service_ptr_t<metadb_handle> make_track(const std::string& path, double length = 10,
                                                std::vector<std::pair<std::string, std::string>> meta = {}) {

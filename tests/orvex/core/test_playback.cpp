@@ -59,14 +59,8 @@ private:
     uint32_t flags_;
 };
 
-class PlaybackTest : public ::testing::Test {
+class PlaybackTest : public ::testing::Test, protected test::PlayerRig {
 protected:
-    ServiceRegistry registry;
-    Library library{[](const std::string&) {}};
-    RandomSource random;
-    service_ptr_t<PlaylistManager> playlists = make_service<PlaylistManager>(registry);
-    Playback playback{*playlists, library, random, registry};
-    uint32_t p = playlists->create_playlist("P", SIZE_MAX, infinite32);
 
     void fill(std::vector<std::pair<std::string, double>> tracks,
               std::vector<std::pair<std::string, std::string>> meta = {}) {

@@ -109,16 +109,10 @@ TEST(Spectrum, RefusesBadSizesAndTimesWithoutData) {
     EXPECT_TRUE(analyser.analyse(pcm, 0.0, 1024, chunk));  // half the window holds audio
 }
 
-class VisualisationTest : public ::testing::Test {
+class VisualisationTest : public ::testing::Test, protected test::PlayerRig {
 protected:
     test::TempFolder dir{"vis"};
-    ServiceRegistry registry;
-    Library library{[](const std::string&) {}};
-    RandomSource random;
-    service_ptr_t<PlaylistManager> playlists = make_service<PlaylistManager>(registry);
-    Playback playback{*playlists, library, random, registry};
     service_ptr_t<VisualisationManager> manager = make_service<VisualisationManager>(playback);
-    uint32_t p = playlists->create_playlist("P", SIZE_MAX, infinite32);
 
     void add(const std::string& path) {
         library.add_path(path);

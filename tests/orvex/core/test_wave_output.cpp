@@ -8,11 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "orvex/core/library.h"
-#include "orvex/core/playback.h"
-#include "orvex/core/playlist_manager.h"
-#include "orvex/core/random_source.h"
-#include "orvex/core/service_registry.h"
+#include "core_fixture.h"
 #include "orvex/core/wave_output.h"
 #include "wav_fixture.h"
 
@@ -89,15 +85,9 @@ std::vector<uint8_t> bytes_of(const std::vector<int16_t>& samples, size_t first,
     return out;
 }
 
-class WaveOutputTest : public ::testing::Test {
+class WaveOutputTest : public ::testing::Test, protected test::PlayerRig {
 protected:
     test::TempFolder dir{"wave"};
-    ServiceRegistry registry;
-    Library library{[](const std::string&) {}};
-    RandomSource random;
-    service_ptr_t<PlaylistManager> playlists = make_service<PlaylistManager>(registry);
-    Playback playback{*playlists, library, random, registry};
-    uint32_t p = playlists->create_playlist("P", SIZE_MAX, infinite32);
     FakeDevice* device = nullptr;
     std::unique_ptr<WaveOutput> output;
 
