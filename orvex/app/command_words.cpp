@@ -56,6 +56,14 @@ std::string CommandWords::rest(const char* what) {
     return r;
 }
 
+std::string CommandWords::typed_text(const char* what) {
+    if (at_end()) throw CommandError(std::string("missing ") + what);
+    if (line_[pos_] != '"') return rest(what);
+    std::string text = take(what);
+    finish();
+    return text;
+}
+
 void CommandWords::finish() {
     if (!at_end()) throw CommandError("unexpected argument: " + rest_or_empty());
 }

@@ -30,6 +30,10 @@ public:
     std::string rest(const char* what);
     // The rest of the line, possibly empty.
     std::string rest_or_empty();
+    // Text to type: a double-quoted word that ends the line keeps its leading and trailing
+    // blanks ("" is the empty text); otherwise the rest of the line without its surrounding
+    // blanks. CommandError when nothing is left.
+    std::string typed_text(const char* what);
     // CommandError when anything is left.
     void finish();
 

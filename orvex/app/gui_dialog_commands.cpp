@@ -126,20 +126,30 @@ void select_item(HWND control, int index) {
     }
 }
 
-void type_text(HWND control, const std::string& value) {
+// The edit a person types into: the control itself, or a combo box's edit field.
+HWND edit_of(HWND control, const std::string& id) {
+    const std::wstring cls = class_of(control);
+    if (cls == L"edit") return control;
+    if (cls == L"combobox") {
+        if (HWND edit = FindWindowExW(control, nullptr, L"Edit", nullptr)) return edit;
+        throw CommandError("control " + id + " is a drop-down list without a text field");
+    }
+    throw CommandError("control " + id + " is not an edit control");
+}
+
+void type_text(HWND control, HWND edit, const std::string& value) {
     const std::wstring text = widen(value);
-    if (class_of(control) == L"combobox") {
+    if (edit != control) {
         SetWindowTextW(control, text.c_str());
         notify_parent(control, CBN_EDITCHANGE);
         return;
     }
-    SetFocus(control);
-    SendMessageW(control, EM_SETSEL, 0, -1);
-    SendMessageW(control, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
+    SetFocus(edit);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
 void spin(HWND control, bool up, uint32_t steps) {
-    if (class_of(control) != L"msctls_updown32") throw CommandError("control is not an up-down control");
     const LONG style = GetWindowLongW(control, GWL_STYLE);
     const UINT scroll = (style & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL;
     HWND parent = GetParent(control);
@@ -167,19 +177,38 @@ void spin(HWND control, bool up, uint32_t steps) {
     }
 }
 
-void click(HWND control) {
-    if (!IsWindowEnabled(control)) throw CommandError("control " + std::to_string(GetDlgCtrlID(control)) + " is disabled");
-    if (class_of(control) != L"button") throw CommandError("control " + std::to_string(GetDlgCtrlID(control)) + " is not a button");
+void click(HWND control, const std::string& id) {
+    if (class_of(control) != L"button") throw CommandError("control " + id + " is not a button");
     SendMessageW(control, BM_CLICK, 0, 0);
+}
+
+// Why a person's input could not reach `control` of `dialog` now ("" when it could): the
+// dialog is disabled (a modal dialog of its own is open), or the control (or a window
+// between them) is hidden or disabled.
+std::string refusal(HWND dialog, const std::string& caption, HWND control, const std::string& id) {
+    if (!IsWindowEnabled(dialog)) return "\"" + caption + "\" is disabled";
+    if (!control) return "";
+    if (!IsWindowVisible(control)) return id + " is hidden";
+    for (HWND window = control; window && window != dialog; window = GetParent(window))
+        if (!IsWindowEnabled(window)) return id + " is disabled";
+    return "";
 }
 
 void dialog_command(GuiSession& s, CommandWords& words) {
     const std::string caption = words.take("caption");
     HWND dialog = find_top_level_window(caption);
     const std::string what = words.take("dialog command");
+    // What changes state is refused, with one line, where a person's input would be; the
+    // script goes on, as after a person's click that did nothing.
+    auto refused = [&](HWND control, const std::string& id) {
+        const std::string reason = refusal(dialog, caption, control, id);
+        if (!reason.empty()) s.out(reason);
+        return !reason.empty();
+    };
     if (what == "key") {
         const UINT vk = parse_virtual_key(words.take("virtual key"));
         words.finish();
+        if (refused(nullptr, "")) return;
         HWND focus = GetFocus();
         press_key(focus && (focus == dialog || IsChild(dialog, focus)) ? focus : dialog, dialog, vk);
         return;
@@ -190,20 +219,26 @@ void dialog_command(GuiSession& s, CommandWords& words) {
     if (!control) throw CommandError("no control " + id_text + " in \"" + caption + "\"");
     if (what == "click") {
         words.finish();
-        click(control);
+        if (!refused(control, id_text)) click(control, id_text);
     } else if (what == "text") {
         if (words.at_end()) return s.out(window_text(control));
-        type_text(control, words.rest("text"));
+        const std::string value = words.typed_text("text");
+        HWND edit = edit_of(control, id_text);
+        if (refused(control, id_text)) return;
+        if (GetWindowLongW(edit, GWL_STYLE) & ES_READONLY) return s.out(id_text + " is read-only");
+        type_text(control, edit, value);
     } else if (what == "select") {
         const std::string item = words.rest("item");
-        select_item(control, item_index(control, item));
+        const int index = item_index(control, item);
+        if (!refused(control, id_text)) select_item(control, index);
     } else if (what == "spin") {
         const std::string direction = words.take("up or down");
         if (direction != "up" && direction != "down") throw CommandError("spin goes up or down, not " + direction);
         uint32_t steps = 1;
         if (!words.at_end()) steps = parse_index(words.take("steps"), "number of steps");
         words.finish();
-        spin(control, direction == "up", steps);
+        if (class_of(control) != L"msctls_updown32") throw CommandError("control is not an up-down control");
+        if (!refused(control, id_text)) spin(control, direction == "up", steps);
     } else if (what == "state") {
         words.finish();
         const bool checked = class_of(control) == L"button" && SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED;

@@ -4,15 +4,21 @@
 //     to the hidden window), so they also run inside modal loops of dialogs and menus;
 //   - modeless dialogs registered with the host get IsDialogMessage;
 //   - a script runs one command per posted message. The message for the next command is
-//     posted before a command runs, so a command that opens a modal dialog returns (as far
-//     as the script is concerned) once the dialog is up, and the script goes on inside the
-//     dialog's loop. `wait MS` holds the script for MS milliseconds of real time.
+//     posted before a command runs; when it arrives while that command is still running, a
+//     modal loop (a dialog's or a menu's) has started inside it. The script then holds until
+//     a new window of the process is visible and the loop is idle (a timer of its own fires,
+//     which happens only once no other message is waiting), or until dialog_wait_ms have
+//     passed, when it prints "no dialog came up within <ms> ms"; then it goes on inside
+//     that loop. A command that returns at once pays no wait. Messages a command posted
+//     (an edit's WM_CLOSE for Esc, a task's wake-up) are handled before the next command
+//     runs. `wait MS` holds the script for MS milliseconds of real time.
 // The run ends when the main window closes, when the script ends (exit code 0), or when a
 // command fails (exit code 2); a modal loop that does not end on WM_QUIT within five
 // seconds ends the process after saving the configuration.
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -72,6 +78,17 @@ private:
     void drain();
     void next_command();
     bool pretranslate(MSG& msg);
+    void dialog_tick();
+
+    // A running command of the script, innermost last (a command may run inside the modal
+    // loop of the one before it).
+    struct Running {
+        std::vector<HWND> shown_before;  // visible top-level windows of the process
+        bool waiting = false;            // its loop has started; no window has come yet
+        bool settled = false;            // the script goes on inside its loop
+        std::chrono::steady_clock::time_point deadline;
+    };
+    bool new_window_shown(const Running& running) const;
 
     core::Host& host_;
     bool host_attached_ = true;
@@ -89,6 +106,11 @@ private:
     Output out_;
     bool waiting_ = false;
     bool script_done_ = false;
+    std::vector<Running> running_;
+    unsigned yields_ = 0;  // turns the next command has let posted messages go first
 };
+
+// How long a command that started a modal loop may take to show its window.
+constexpr unsigned dialog_wait_ms = 5000;
 
 }  // namespace orvex::app

@@ -55,17 +55,19 @@ void prefs_command(GuiSession& session, CommandWords& words) {
     words.finish();
     PreferencesDialog& dialog = open_dialog(session);
     if (what == "page") {
-        session.out(guid_to_string(dialog.current_page()) + " " + dialog.current_name() + ": Apply " +
-                    (dialog.apply_enabled() ? "enabled" : "disabled"));
-    } else if (what == "ok") {
+        return session.out(guid_to_string(dialog.current_page()) + " " + dialog.current_name() + ": Apply " +
+                           (dialog.apply_enabled() ? "enabled" : "disabled"));
+    }
+    if (what != "ok" && what != "apply" && what != "cancel") throw CommandError("unknown prefs command: " + what);
+    // The buttons refuse as a person's click would: one line, and the script goes on.
+    if (!IsWindowEnabled(dialog.window())) return session.out("\"Preferences\" is disabled");
+    if (what == "ok") {
         dialog.press_ok();
     } else if (what == "apply") {
-        if (!dialog.apply_enabled()) throw CommandError("Apply is disabled");
+        if (!dialog.apply_enabled()) return session.out("Apply is disabled");
         dialog.press_apply();
-    } else if (what == "cancel") {
-        dialog.press_cancel();
     } else {
-        throw CommandError("unknown prefs command: " + what);
+        dialog.press_cancel();
     }
 }
 

@@ -25,6 +25,12 @@
 //   config save              (nothing)
 //   seam answer-file PATH|-  (nothing; "-" answers the next file dialog as cancelled)
 //   seam answer-box N        (nothing; N is the button id the next message box answers)
+//   seam answer-colour RRGGBB|-   (nothing; the next colour picker accepts that colour, or
+//                            "-" cancels it)
+//   seam answer-font FACE HEIGHT|-   (nothing; the next font picker accepts an installed
+//                            FACE (quoted when it has blanks) at LOGFONT height HEIGHT, a
+//                            whole number other than 0 (negative: character height in
+//                            pixels), regular weight; "-" cancels it)
 //   seam records             every call the shared test seam recorded, one per line
 //   process                  "process: working set <n> KiB, GDI objects <n>, USER objects <n>,
 //                            handles <n>, live objects <n>"
@@ -66,22 +72,36 @@
 //                            top-level window of the process
 //   dialog "CAPTION" click ID | text ID [VALUE] | select ID ITEM | spin ID up|down [N] |
 //          state ID | items ID | key VK
-//                            click a button; print or type an edit's text; select a list,
-//                            combo or list-view item by index or text; step an up-down
-//                            control; "enabled|disabled checked|unchecked <text>"; one line
-//                            per item (list-view cells joined by tabs); a key press through
-//                            the dialog's navigation
+//                            click a button; print or type an edit's (or a combo box's) text;
+//                            select a list, combo or list-view item by index or text; step an
+//                            up-down control; "enabled|disabled checked|unchecked <text>"; one
+//                            line per item (list-view cells joined by tabs); a key press
+//                            through the dialog's navigation. VALUE is the rest of the line
+//                            without its surrounding blanks, or one double-quoted word that
+//                            keeps them (\" and \\ inside; "" is the empty text).
+//                            click, text VALUE, select, spin and key act only where a person's
+//                            input would: otherwise they print one line and do nothing, and
+//                            the script goes on: "<ID> is hidden", "<ID> is disabled" (the
+//                            control or a window between it and the dialog), "<ID> is
+//                            read-only" (text), "\"<CAPTION>\" is disabled" (a modal dialog
+//                            of its own is open)
 //   screenshot FILE [main | element INDEX | dialog "CAPTION" | <part's target> ...]
 //                            the window's client area as a 24-bit PNG
-// A command that opens a modal dialog or a menu returns (for the script) once it is up; the
-// following commands run inside its loop. Further verbs come from the GUI host's parts
-// (gui_commands.cpp lists them).
+// A command that opens a modal dialog or a menu returns (for the script) once the new window
+// is visible and its loop idle; the following commands run inside that loop. When the
+// command's loop shows no new window within 5 s, "no dialog came up within 5000 ms" is
+// printed and the script goes on inside it. Commands that open nothing return at once.
+// Further verbs come from the GUI host's parts (gui_commands.cpp lists them).
 // Names are bare words or double-quoted ("My list", with \" and \\); QUERY, F, SCRIPT,
 // PATH and TEXT are the rest of the line. After every command the main-thread queue is
-// drained, and each message box a component showed meanwhile prints as
+// drained, and each message box and picker a component showed meanwhile prints as
 //   "message box: <caption>: <text>"
+//   "colour picker: <RRGGBB given> -> <RRGGBB chosen|cancelled>"
+//   "font picker: <face> <height given> -> <face> <height chosen|cancelled>"
+// (a picker with no scripted answer left is cancelled, a message box answers Cancel).
 // Host reports (skipped files, preferences requests, configuration problems) print as they
 // happen. A bad command or argument, or an error a command raises, ends the run.
+#include <deque>
 #include <functional>
 #include <map>
 #include <string>
@@ -119,7 +139,9 @@ public:
 private:
     void dispatch(CommandWords& words);
     void drain();
-    void print_message_boxes();
+    // Message boxes and pickers shown since the last call, one line each.
+    void print_seam_dialogs();
+    static std::string next_picker_answer(std::deque<std::string>& answers);
 
     void components_command(CommandWords& words);
     void library_command(CommandWords& words);
@@ -134,6 +156,8 @@ private:
     ComponentSet& components_;
     Output out_;
     size_t seam_seen_ = 0;
+    // The pickers' scripted answers as printed, in the order the seam takes them.
+    std::deque<std::string> colour_answers_, font_answers_;
     std::map<std::string, Command> extra_;
     std::function<void()> save_hook_;
 };

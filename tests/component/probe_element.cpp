@@ -327,13 +327,15 @@ public:
 constexpr guid ui_popup_guid = make_guid("{8D2F6A14-3B7C-4E59-A0D8-61F2B4C9E735}");
 constexpr guid log_guid = make_guid("{B41E7C92-5D3A-4F68-9E07-2A8C6D1F5B43}");
 
+constexpr guid dialog_guid = make_guid("{2E6C9B14-7F3A-4D85-B1C0-93A7E5D2F168}");
+
 class UiCommands : public mainmenu_commands {
 public:
-    uint32_t get_command_count() override { return 1; }
-    guid get_command(uint32_t) override { return log_guid; }
-    void get_name(uint32_t, string_out& out) override { out.set_string("Log"); }
-    bool get_description(uint32_t, string_out& out) override {
-        out.set_string("Shows the probe's UI log.");
+    uint32_t get_command_count() override { return 2; }
+    guid get_command(uint32_t i) override { return i == 0 ? log_guid : dialog_guid; }
+    void get_name(uint32_t i, string_out& out) override { out.set_string(i == 0 ? "Log" : "Dialog"); }
+    bool get_description(uint32_t i, string_out& out) override {
+        out.set_string(i == 0 ? "Shows the probe's UI log." : "Opens the probe's modal dialog.");
         return true;
     }
     guid get_parent() override { return ui_popup_guid; }
@@ -343,7 +345,8 @@ public:
         get_name(i, text);
         return true;
     }
-    void execute(uint32_t, service_ptr_t<service_base>) override {
+    void execute(uint32_t i, service_ptr_t<service_base>) override {
+        if (i == 1) return open_dialog(get_core()->get_main_window());
         std::string text;
         for (const std::string& entry : ui_log()) text += (text.empty() ? "" : "; ") + entry;
         ui_log().clear();

@@ -4,7 +4,8 @@
 //     whose instances paint the left half of their client area in the colour of their
 //     configuration and the right half in right_colour, and log what the host does to them;
 //   - a "Probe UI" popup in the Help menu whose "Log" command shows the log as a message box
-//     captioned "Probe UI" (entries joined by "; ") and clears it.
+//     captioned "Probe UI" (entries joined by "; ") and clears it, and whose "Dialog" command
+//     opens the modal "Probe dialog" (controls below).
 // Element configuration: bytes 0-3 the left colour (0x00BBGGRR, little-endian), byte 4
 // flags (bit 0: the instance defers its last release to a main-thread task). Shorter
 // configurations leave the rest at empty_colour and no flags. The default configuration is
@@ -28,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include <windows.h>
+
 #include "host/guid.h"
 
 namespace probe {
@@ -44,5 +47,27 @@ constexpr orvex::guid panel_guid = orvex::make_guid("{6A1D3E85-92B4-4C7F-8E05-D3
 void note(const std::string& entry);
 // Bytes as lower-case hex digits, as the log entries show configurations.
 std::string hex(const std::vector<uint8_t>& bytes);
+
+// "Probe dialog", modal, owned by `owner`. Each thing it hears of shows at once as a message
+// box with the dialog's caption: "click <id>", "text <id> [<text>]", "select <id> <index>",
+// "spin <position>", "colour RRGGBB|cancelled" (its colour picker starts at FF8040 and keeps
+// what was chosen), "font <face> <height> weight <weight>|cancelled" (the font picker starts
+// at Tahoma -11), "quiet loop over". OK and Cancel close it.
+enum DialogControl : int {
+    dialog_enabled = 100,        // a button
+    dialog_disabled = 101,       // a disabled button
+    dialog_hidden = 102,         // a hidden button
+    dialog_edit = 103,
+    dialog_read_only = 104,      // a read-only edit showing "fixed"
+    dialog_disabled_edit = 105,
+    dialog_disabled_combo = 106, // a disabled drop-down list: "one", "two"
+    dialog_disabled_spin = 107,  // a disabled up-down control, 0..10
+    dialog_nested = 108,         // opens "Probe nested", a second dialog like this one
+    dialog_colour = 109,         // the colour picker
+    dialog_font = 110,           // the font picker
+    dialog_quiet_loop = 111,     // runs the thread's messages for quiet_loop_ms, showing nothing
+};
+constexpr unsigned quiet_loop_ms = 6000;
+void open_dialog(HWND owner);
 
 }  // namespace probe

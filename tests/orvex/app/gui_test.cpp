@@ -481,6 +481,143 @@ TEST_F(Gui, BadArgumentsEndTheRun) {
     }
 }
 
+// The probe's modal dialog (probe_ui_api.h), opened from the menu; the script goes on in it.
+constexpr const char* open_probe_dialog = "window show 400 300\nmenu run Probe UI/Dialog\n";
+
+TEST_F(Gui, ACommandThatOpensAModalDialogReturnsOnceItIsUp) {
+    // No waits: each command that opens a dialog lets the script go on once it is shown.
+    RunResult r = run_script(std::string(open_probe_dialog) +
+                             "dialog \"Probe dialog\" click 100\n"
+                             "dialog \"Probe dialog\" click 108\n"
+                             "dialog \"Probe nested\" click 100\n"
+                             // Its owner is disabled while it is open, for the script as for a person.
+                             "dialog \"Probe dialog\" click 100\n"
+                             "dialog \"Probe dialog\" key esc\n"
+                             "dialog \"Probe nested\" key esc\n"
+                             "dialog \"Probe dialog\" click 1\n"
+                             "dialogs\n");
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    const std::vector<std::string> lines = lines_of(r.out);
+    ASSERT_EQ(lines.size(), 5u) << r.out;
+    EXPECT_EQ(lines[0], "message box: Probe dialog: click 100");
+    EXPECT_EQ(lines[1], "message box: Probe nested: click 100");
+    EXPECT_EQ(lines[2], "\"Probe dialog\" is disabled");
+    EXPECT_EQ(lines[3], "\"Probe dialog\" is disabled");
+    EXPECT_EQ(lines[4].rfind("\"Orvex\" OrvexMainWindow ", 0), 0u) << lines[4];
+}
+
+TEST_F(Gui, AModalLoopThatShowsNothingHoldsTheScriptForABoundedTime) {
+    // The quiet loop runs for 6 s; after 5 s the script goes on inside it with one line.
+    RunResult r = run_script(std::string(open_probe_dialog) +
+                             "dialog \"Probe dialog\" click 111\n"
+                             "echo inside the loop\n"
+                             "wait 3000\n"
+                             "dialog \"Probe dialog\" click 1\n"
+                             "echo after\n");
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(r.out,
+              "no dialog came up within 5000 ms\n"
+              "inside the loop\n"
+              "message box: Probe dialog: quiet loop over\n"
+              "after\n");
+}
+
+TEST_F(Gui, ControlsAPersonCannotUseAreRefusedWithOneLine) {
+    // Each refusal is one line; nothing reaches the dialog and the script goes on.
+    RunResult r = run_script(std::string(open_probe_dialog) +
+                             "dialog \"Probe dialog\" click 101\n"
+                             "dialog \"Probe dialog\" click 102\n"
+                             "dialog \"Probe dialog\" text 104 typed\n"
+                             "dialog \"Probe dialog\" text 105 typed\n"
+                             "dialog \"Probe dialog\" select 106 two\n"
+                             "dialog \"Probe dialog\" spin 107 up\n"
+                             "dialog \"Probe dialog\" text 104\n"
+                             "dialog \"Probe dialog\" state 101\n"
+                             "dialog \"Probe dialog\" items 106\n"
+                             "dialog \"Probe dialog\" click 100\n"
+                             "dialog \"Probe dialog\" click 1\n");
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(r.out,
+              "101 is disabled\n"
+              "102 is hidden\n"
+              "104 is read-only\n"
+              "105 is disabled\n"
+              "106 is disabled\n"
+              "107 is disabled\n"
+              "fixed\n"
+              "disabled unchecked Disabled\n"
+              "one\ntwo\n"
+              "message box: Probe dialog: click 100\n");
+}
+
+TEST_F(Gui, TextIsTypedAsWritten) {
+    RunResult r = run_script(std::string(open_probe_dialog) +
+                             "dialog \"Probe dialog\" text 103  two  words \t\n"
+                             "dialog \"Probe dialog\" text 103 \"  padded  \"\n"
+                             "dialog \"Probe dialog\" text 103 \" \"\n"
+                             "dialog \"Probe dialog\" text 103 \"say \\\"hi\\\" \\\\ there\"\n"
+                             "dialog \"Probe dialog\" text 103 \"\"\n"
+                             "dialog \"Probe dialog\" text 103\n"
+                             "dialog \"Probe dialog\" text 103 \"quoted\" and more\n"
+                             "echo never\n");
+    EXPECT_EQ(r.exit_code, 2) << r.out << r.err;
+    EXPECT_EQ(r.out,
+              "message box: Probe dialog: text 103 [two  words]\n"
+              "message box: Probe dialog: text 103 [  padded  ]\n"
+              "message box: Probe dialog: text 103 [ ]\n"
+              "message box: Probe dialog: text 103 [say \"hi\" \\ there]\n"
+              "message box: Probe dialog: text 103 []\n"
+              "\n"
+              "line 9: unexpected argument: and more\n");
+}
+
+int CALLBACK keep_first_face(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM param) {
+    auto* face = reinterpret_cast<std::wstring*>(param);
+    if (font->lfFaceName[0] == L'@') return 1;  // vertical variants
+    *face = font->lfFaceName;
+    return 0;
+}
+
+// A face the font picker would list here (which faces there are depends on the system).
+std::string an_installed_face() {
+    LOGFONTW any{};
+    any.lfCharSet = DEFAULT_CHARSET;
+    std::wstring face;
+    HDC screen = GetDC(nullptr);
+    EnumFontFamiliesExW(screen, &any, keep_first_face, reinterpret_cast<LPARAM>(&face), 0);
+    ReleaseDC(nullptr, screen);
+    return narrow(face);
+}
+
+TEST_F(Gui, PickersAnswerFromTheScriptAndPrintLikeMessageBoxes) {
+    const std::string face = an_installed_face();
+    ASSERT_FALSE(face.empty());
+    RunResult r = run_script("seam answer-colour 112233\n"
+                             "seam answer-colour -\n"
+                             "seam answer-font \"" + face + "\" -20\n"
+                             "seam answer-font -\n" +
+                             open_probe_dialog +
+                             "dialog \"Probe dialog\" click 109\n"
+                             "dialog \"Probe dialog\" click 109\n"
+                             "dialog \"Probe dialog\" click 109\n"
+                             "dialog \"Probe dialog\" click 110\n"
+                             "dialog \"Probe dialog\" click 110\n"
+                             "dialog \"Probe dialog\" click 1\n");
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(r.out,
+              "colour picker: FF8040 -> 112233\n"
+              "message box: Probe dialog: colour 112233\n"
+              "colour picker: 112233 -> cancelled\n"
+              "message box: Probe dialog: colour cancelled\n"
+              // Nothing scripted left: cancelled, as the seam answers.
+              "colour picker: 112233 -> cancelled\n"
+              "message box: Probe dialog: colour cancelled\n"
+              "font picker: Tahoma -11 -> " + face + " -20\n"
+              "message box: Probe dialog: font " + face + " -20 weight 400\n"
+              "font picker: Tahoma -11 -> cancelled\n"
+              "message box: Probe dialog: font cancelled\n");
+}
+
 TEST_F(Gui, AScriptEndingInsideAMenuEndsTheRun) {
     RunResult r = run_script("window show\nelement mouse 1 right 5 5\necho inside\n");
     EXPECT_EQ(r.out, "inside\n");

@@ -124,6 +124,7 @@ TEST_F(MainMenuTree, ListsEveryMenuInOrderWithStates) {
               "      Reset {E0B7C3D9-46A2-4F18-B5E1-9C2A7D4F0B63}\n"
               "  Probe UI/\n"
               "    Log {B41E7C92-5D3A-4F68-9E07-2A8C6D1F5B43}\n"
+              "    Dialog {2E6C9B14-7F3A-4D85-B1C0-93A7E5D2F168}\n"
               "Tools\n"
               "  Tool {6A1B2C3D-4E5F-4061-8293-A4B5C6D7E8F9}\n");
 }

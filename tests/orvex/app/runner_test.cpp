@@ -80,7 +80,8 @@ TEST_F(Runner, ListsTheMenu) {
               "      ----\n"
               "      Reset {E0B7C3D9-46A2-4F18-B5E1-9C2A7D4F0B63}\n"
               "  Probe UI/\n"
-              "    Log {B41E7C92-5D3A-4F68-9E07-2A8C6D1F5B43}\n");
+              "    Log {B41E7C92-5D3A-4F68-9E07-2A8C6D1F5B43}\n"
+              "    Dialog {2E6C9B14-7F3A-4D85-B1C0-93A7E5D2F168}\n");
     EXPECT_EQ(r.exit_code, 0);
 }
 
@@ -107,6 +108,14 @@ TEST_F(Runner, ABadCommandEndsTheRunWithItsLineNumber) {
         {"menu run Probe/Lookup\n", "line 1: Service not found\n"},
         {"playlist new A\nplaylist print A $left(\n", "line 2: invalid title format: $left(\n"},
         {"seam answer-box many\n", "line 1: not a valid button id: many\n"},
+        {"seam answer-colour 12345\n", "line 1: not a colour (RRGGBB): 12345\n"},
+        {"seam answer-colour 11223G\n", "line 1: not a colour (RRGGBB): 11223G\n"},
+        {"seam answer-colour\n", "line 1: missing colour (RRGGBB) or -\n"},
+        {"seam answer-font Tahoma 0\n", "line 1: not a font height: 0\n"},
+        {"seam answer-font Tahoma 12px\n", "line 1: not a font height: 12px\n"},
+        {"seam answer-font Tahoma\n", "line 1: missing font height\n"},
+        {"seam answer-font - 12\n", "line 1: unexpected argument: 12\n"},
+        {"seam answer-font \"No Such Face\" -12\n", "line 1: no font face No Such Face is installed\n"},
         {"config load\n", "line 1: unknown config command: load\n"},
     };
     for (const Case& c : cases) {
