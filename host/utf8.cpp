@@ -62,6 +62,11 @@ void utf8_append(std::string& out, uint32_t cp) {
 std::u16string utf8_to_utf16(std::string_view s) {
     std::u16string out;
     out.reserve(s.size());
+    append_utf16(out, s);
+    return out;
+}
+
+void append_utf16(std::u16string& out, std::string_view s) {
     size_t pos = 0;
     while (pos < s.size()) {
         if (uint8_t(s[pos]) < 0x80) {  // fast path for ASCII
@@ -77,7 +82,6 @@ std::u16string utf8_to_utf16(std::string_view s) {
             out += char16_t(cp);
         }
     }
-    return out;
 }
 
 std::string utf16_to_utf8(std::u16string_view s) {

@@ -4,11 +4,12 @@
 #include <exception>
 #include <numeric>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "host/core_api.h"
-#include "host/platform.h"
+#include "host/logical_order.h"
 #include "host/random.h"
 #include "host/titleformat.h"
 #include "host/utf8.h"
@@ -35,14 +36,35 @@ Random new_random() {
     return random;
 }
 
+// The keys of one worker's slice of the list: their texts one after another in one buffer
+// (not an allocation per key), and the order of the characters they use.
+struct Slice {
+    size_t first = 0, last = 0;
+    std::u16string text;
+    orvex::LogicalOrder order;
+};
+
 void compute_keys(const orvex::metadb_handle_list& tracks, const Script& script, orvex::random_number_generator& random,
-                  size_t first, size_t last, std::vector<std::u16string>& keys) {
+                  Slice& slice, std::vector<std::u16string_view>& keys) {
     RandHook hook(random);
     orvex::string8 text;
-    for (size_t i = first; i < last; ++i) {
+    std::vector<size_t> ends;
+    ends.reserve(slice.last - slice.first);
+    for (size_t i = slice.first; i < slice.last; ++i) {
         text.reset();
         tracks[i]->format_title(&hook, text, script, nullptr);
-        keys[i] = orvex::utf8_to_utf16(text);
+        orvex::append_utf16(slice.text, text.str());
+        ends.push_back(slice.text.size());
+    }
+    // The buffer holds still from here on: the keys can point into it.
+    size_t begin = 0;
+    for (size_t i = slice.first; i < slice.last; ++i) {
+        const size_t end = ends[i - slice.first];
+        // The key ends at a zero unit, as the system's zero-terminated texts do.
+        keys[i] = std::u16string_view(slice.text.data() + begin, end - begin);
+        keys[i] = keys[i].substr(0, keys[i].find(u'\0'));
+        slice.order.learn(keys[i]);
+        begin = end;
     }
 }
 
@@ -68,16 +90,19 @@ size_t worker_count(size_t tracks) {
     return std::min(hardware, tracks / parallel_threshold);
 }
 
-bool key_less(const std::vector<std::u16string>& keys, uint32_t a, uint32_t b) {
-    return orvex::compare_logical(keys[a].c_str(), keys[b].c_str()) < 0;
+// Keys are compared by the sort's own logical order, which asks the system once per pair of
+// distinct characters instead of once per comparison.
+auto key_less(const orvex::LogicalOrder& order, const std::vector<std::u16string_view>& keys) {
+    return [&](uint32_t a, uint32_t b) { return order.compare(keys[a], keys[b]) < 0; };
 }
 
 // Computes the keys of one slice of the list and sorts that slice of `order` stably.
 void sort_slice(const orvex::metadb_handle_list& tracks, const Script& script, orvex::random_number_generator& random,
-                size_t first, size_t last, std::vector<std::u16string>& keys, std::vector<uint32_t>& order) {
-    compute_keys(tracks, script, random, first, last, keys);
-    std::stable_sort(order.begin() + std::ptrdiff_t(first), order.begin() + std::ptrdiff_t(last),
-                     [&](uint32_t a, uint32_t b) { return key_less(keys, a, b); });
+                Slice& slice, std::vector<std::u16string_view>& keys, std::vector<uint32_t>& order) {
+    compute_keys(tracks, script, random, slice, keys);
+    slice.order.rank();
+    std::stable_sort(order.begin() + std::ptrdiff_t(slice.first), order.begin() + std::ptrdiff_t(slice.last),
+                     key_less(slice.order, keys));
 }
 
 // The order of the list by its keys. Each worker computes the keys of its own slice and sorts
@@ -86,22 +111,27 @@ void sort_slice(const orvex::metadb_handle_list& tracks, const Script& script, o
 std::vector<uint32_t> sorted_order(const orvex::metadb_handle_list& tracks, const Script& script, size_t workers,
                                    const StartWorker& start) {
     const size_t n = tracks.get_count();
-    std::vector<std::u16string> keys(n);
+    std::vector<std::u16string_view> keys(n);
     std::vector<uint32_t> order(n);
     std::iota(order.begin(), order.end(), 0u);
     std::vector<Random> randoms;
     for (size_t w = 0; w < workers; ++w) randoms.push_back(new_random());
+    std::vector<size_t> bounds{0};
+    const size_t share = (n + workers - 1) / workers;
+    for (size_t w = 0; w < workers; ++w) bounds.push_back(std::min(n, (w + 1) * share));
+    std::vector<Slice> slices(workers);
+    for (size_t w = 0; w < workers; ++w) {
+        slices[w].first = bounds[w];
+        slices[w].last = bounds[w + 1];
+    }
     if (workers == 1) {
-        sort_slice(tracks, script, *randoms[0], 0, n, keys, order);
+        sort_slice(tracks, script, *randoms[0], slices[0], keys, order);
         return order;
     }
     std::vector<std::exception_ptr> errors(workers);
-    std::vector<size_t> bounds{0};
-    const size_t slice = (n + workers - 1) / workers;
-    for (size_t w = 0; w < workers; ++w) bounds.push_back(std::min(n, (w + 1) * slice));
     auto work = [&](size_t w) {
         try {
-            sort_slice(tracks, script, *randoms[w], bounds[w], bounds[w + 1], keys, order);
+            sort_slice(tracks, script, *randoms[w], slices[w], keys, order);
         } catch (...) {
             errors[w] = std::current_exception();
         }
@@ -127,13 +157,16 @@ std::vector<uint32_t> sorted_order(const orvex::metadb_handle_list& tracks, cons
     for (auto& e : errors)
         if (e) std::rethrow_exception(e);
     // Merge neighbouring runs until one is left; inplace_merge keeps the left run first on ties.
+    orvex::LogicalOrder merged_order;
+    for (const Slice& slice : slices) merged_order.learn(slice.order);
+    merged_order.rank();
     while (bounds.size() > 2) {
         std::vector<size_t> merged{0};
         for (size_t r = 0; r + 1 < bounds.size(); r += 2) {
             if (r + 2 < bounds.size()) {
-                std::inplace_merge(order.begin() + std::ptrdiff_t(bounds[r]), order.begin() + std::ptrdiff_t(bounds[r + 1]),
-                                   order.begin() + std::ptrdiff_t(bounds[r + 2]),
-                                   [&](uint32_t a, uint32_t b) { return key_less(keys, a, b); });
+                std::inplace_merge(order.begin() + std::ptrdiff_t(bounds[r]),
+                                   order.begin() + std::ptrdiff_t(bounds[r + 1]),
+                                   order.begin() + std::ptrdiff_t(bounds[r + 2]), key_less(merged_order, keys));
                 merged.push_back(bounds[r + 2]);
             } else {
                 merged.push_back(bounds[r + 1]);

@@ -3,8 +3,11 @@
 // that the portable bodies agree with the system.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
+#include "host/logical_order.h"
 #include "host/platform.h"
 
 namespace orvex {
@@ -61,6 +64,71 @@ TEST(Platform, CompareLogical) {
         EXPECT_EQ(sign(compare_logical(c.a, c.b)), c.expected) << shown;
         EXPECT_EQ(sign(compare_logical(c.b, c.a)), -c.expected) << shown << " (swapped)";
     }
+}
+
+// The sort's own order must be the one of compare_logical (the system's in the win32 build).
+TEST(Platform, LogicalOrderFollowsCompareLogicalOnTheTable) {
+    LogicalOrder order;
+    for (const auto& c : logical_cases) {
+        order.learn(c.a);
+        order.learn(c.b);
+    }
+    order.rank();
+    for (const auto& c : logical_cases) {
+        const std::u16string a = c.a, b = c.b;
+        const std::string shown = std::string(a.begin(), a.end()) + " | " + std::string(b.begin(), b.end());
+        EXPECT_EQ(sign(order.compare(a, b)), c.expected) << shown;
+        EXPECT_EQ(sign(order.compare(b, a)), -c.expected) << shown << " (swapped)";
+    }
+}
+
+// Texts of letters in both cases, punctuation that the system collates apart from its code
+// order, accented and non-Latin letters, a surrogate pair, and digit runs with leading zeros
+// (of up to nine digits: longer ones overflow the system's number in Wine).
+std::u16string random_text(std::mt19937& rng) {
+    static const std::u16string units =
+        u"aAbBzZ  -_|.,'!~{}[]()&+=/\\\u00e9\u00c9\u00df\u00e4\u00c4\u00f8\u0391\u03b1\u0416\u0436\u4e2d\u20ac";
+    std::u16string text;
+    const size_t length = rng() % 7;
+    for (size_t i = 0; i < length; ++i) {
+        switch (rng() % 5) {
+            case 0:
+                for (size_t d = 1 + rng() % 9; d > 0; --d) text += char16_t(rng() % 4 == 0 ? u'0' : u'0' + rng() % 10);
+                text += units[rng() % units.size()];  // so that no run grows past nine digits
+                break;
+            case 1: text += u"\U0001F600"; break;
+            default: text += units[rng() % units.size()];
+        }
+    }
+    return text;
+}
+
+TEST(Platform, LogicalOrderFollowsCompareLogicalOnManyTexts) {
+    std::mt19937 rng(7);
+    std::vector<std::u16string> texts;
+    for (int i = 0; i < 400; ++i) texts.push_back(random_text(rng));
+    // Near neighbours too, so that long equal prefixes are compared past them.
+    for (int i = 0; i < 400; ++i) texts.push_back(texts[size_t(i)] + random_text(rng));
+    LogicalOrder order;
+    for (const auto& t : texts) order.learn(t);
+    order.rank();
+    int differences = 0;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        for (size_t j = i % 7; j < texts.size(); j += 7) {
+            const int expected = sign(compare_logical(texts[i].c_str(), texts[j].c_str()));
+            if (sign(order.compare(texts[i], texts[j])) != expected && ++differences <= 5)
+                ADD_FAILURE() << "texts " << i << " and " << j << ": expected " << expected;
+        }
+    }
+    EXPECT_EQ(differences, 0);
+}
+
+TEST(Platform, LogicalOrderComparesLongDigitRunsByValue) {
+    LogicalOrder order;
+    order.learn(u"x");
+    order.rank();
+    EXPECT_LT(order.compare(u"x99999999999", u"x100000000000"), 0);
+    EXPECT_EQ(order.compare(u"x000012345678901", u"x12345678901"), 0);
 }
 
 struct LowerCase {

@@ -6,6 +6,8 @@
 #include <limits>
 #include <system_error>
 
+#include "host/platform.h"
+#include "host/utf8.h"
 #include "kestrova/engine/rand_hook.h"
 #include "kestrova/engine/track_filter.h"
 #include "kestrova/engine/track_limit.h"
@@ -197,6 +199,32 @@ TEST_F(TrackOps, SortIsLogicalCaseInsensitiveAndStable) {
     for (const char* t : {"k10", "B2", "k2", "b1", "k1"}) list.append(tracks_titled({t}));
     sort_tracks(list, "%key%");
     EXPECT_EQ(titles(list), (Titles{"k1", "k2", "k10", "b3", "B2", "b1"}));
+}
+
+// Punctuation, accents and case mixed with numbers: the order is the one of the logical
+// comparison of the platform (the system's in the Windows builds), whatever the worker count.
+TEST_F(TrackOps, SortFollowsTheLogicalComparison) {
+    const std::vector<std::string> keys = {"Blue|01", "Blues|01", "blue-2",   "Blue_1",  "BLUE 10", "blue 9",
+                                           "Bl\xc3\xa9u",  "Bleu",     "blue|1",   "Blue[2]", "blue~3", "Blue.5",
+                                           "b\xc3\xa9 2",  "B\xc3\x89 10", "\xc3\x84pfel", "apfel",  "Zebra",  "zebra|2"};
+    std::vector<TrackSpec> specs;
+    for (int copy = 0; copy < 300; ++copy)
+        for (size_t k = 0; k < keys.size(); ++k)
+            specs.push_back({"t" + std::to_string(copy) + "-" + std::to_string(k), "A", 1, 1, "x", keys[(k * 7 + copy) % keys.size()]});
+    load(specs);
+    auto expected = library();
+    std::vector<orvex::metadb_handle*> order(expected.begin(), expected.end());
+    std::stable_sort(order.begin(), order.end(), [](orvex::metadb_handle* a, orvex::metadb_handle* b) {
+        return orvex::compare_logical(orvex::utf8_to_utf16(a->get_meta("key")).c_str(),
+                                      orvex::utf8_to_utf16(b->get_meta("key")).c_str()) < 0;
+    });
+    std::vector<std::string> expected_titles;
+    for (auto* t : order) expected_titles.push_back(t->get_meta("title"));
+    for (size_t workers : {1, 2, 3}) {
+        auto list = library();
+        sort_tracks_with_workers(list, "%key%", workers);
+        EXPECT_EQ(titles(list), expected_titles) << workers << " workers";
+    }
 }
 
 TEST_F(TrackOps, UncompilableSortScriptLeavesTheList) {
