@@ -6,21 +6,20 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <map>
-#include <numbers>
 
-#include "host/visualisation.h"
-#include "orvex/core/pcm.h"
 #include "orvex/core/spectrum.h"
 #include "quenby/analysis/spectrum_analyzer.h"
 #include "quenby/settings/presets.h"
+#include "spectrum_workload.h"
 
 namespace {
 
-constexpr uint32_t rate = 44100;
+using bench::HostStream;
+using bench::rate;
+using bench::stereo_pcm;
 
 double thread_ns() {
     timespec t;
@@ -44,50 +43,6 @@ double best_ns_per_call(F&& call) {
     }
     return best;
 }
-
-// Ten seconds of a chord with some noise, left and right a little apart.
-const orvex::core::Pcm& stereo_pcm() {
-    static const orvex::core::Pcm pcm = [] {
-        orvex::core::Pcm p;
-        p.sample_rate = rate;
-        p.channels = 2;
-        p.channel_config = orvex::channel_front_left | orvex::channel_front_right;
-        const size_t frames = size_t(rate) * 10;
-        p.samples.resize(frames * 2);
-        uint32_t noise = 1;
-        for (size_t i = 0; i < frames; ++i) {
-            const double t = double(i) / rate;
-            double chord = 0;
-            for (double f : {261.63, 329.63, 392.0}) chord += 0.25 * std::sin(2 * std::numbers::pi * f * t);
-            noise = noise * 1664525u + 1013904223u;
-            const double hiss = (double(noise >> 8) / double(1 << 24) - 0.5) * 0.02;
-            p.samples[2 * i] = float(chord + hiss);
-            p.samples[2 * i + 1] = float(0.8 * chord - hiss);
-        }
-        return p;
-    }();
-    return pcm;
-}
-
-// The host's stream as the view sees it, at a position that moves a little each call.
-class HostStream final : public orvex::visualisation_stream {
-public:
-    int add_ref() noexcept override { return 1; }
-    int release() noexcept override { return 1; }
-    bool get_absolute_time(double& time) override {
-        time_ += 0.025;
-        if (time_ > 9.0) time_ = 1.0;
-        time = time_;
-        return true;
-    }
-    bool get_spectrum_absolute(orvex::audio_chunk& chunk, double time, uint32_t fft_size) override {
-        return analyser_.analyse(stereo_pcm(), time, fft_size, chunk);
-    }
-
-private:
-    double time_ = 1.0;
-    orvex::core::SpectrumAnalyser analyser_;
-};
 
 std::map<uint32_t, double> host_ns, tick_ns, floor_ns;
 

@@ -11,10 +11,20 @@
 
 namespace orvex::core {
 
+// Who runs the first radix-4 pass and the magnitudes: SSE2 code where the build has SSE2, the
+// portable code elsewhere. Both give the same bits, which the tests hold them to.
+enum class FftKernels { portable, sse2 };
+#if defined(__SSE2__)
+inline constexpr FftKernels best_fft_kernels = FftKernels::sse2;
+#else
+inline constexpr FftKernels best_fft_kernels = FftKernels::portable;
+#endif
+
 class RealFft {
 public:
-    // n: a power of two, at least 2.
-    explicit RealFft(size_t n);
+    // n: a power of two, at least 2. SSE2 kernels asked for where there is no SSE2 give the
+    // portable ones.
+    explicit RealFft(size_t n, FftKernels kernels = best_fft_kernels);
     size_t size() const { return n_; }
 
     // out[k] for k = 0 .. n/2 - 1: the spectrum of `in` (n samples).
@@ -29,14 +39,20 @@ public:
 private:
     // The complex FFT of re_/im_; answers the arrays that hold the result.
     std::pair<const float*, const float*> complex_transform();
-    // X[k] of the real input from the complex result, for k < n/2.
-    template <class Sink>
-    void separate(const float* zr, const float* zi, Sink&& sink) const;
+    void first_pass(const float* xr, const float* xi, float* yr, float* yi) const;
+    // X[k] of the real input from the complex result.
+    std::complex<float> separate(const float* zr, const float* zi, size_t k) const;
 
     size_t n_;
     size_t half_;
+    bool sse2_;
     std::vector<float> re_, im_, work_re_, work_im_;
-    // Per radix-4 pass, for p < len/4: the twiddles e^(-2 pi i p k / len), k = 1, 2, 3.
+    // The first radix-4 pass's twiddles e^(-2 pi i p k / len) with len = n/2 are those of the
+    // halves at 2pk: k = 1 and 2 are read there, which keeps the memory a transform touches
+    // small. Those of k = 3 (beyond the halves' table) are kept by groups of four butterflies
+    // p: cos of the four, then sin, so that four butterflies load each as one vector.
+    std::vector<float> third_twiddles_;
+    // Per later radix-4 pass, for p < len/4: the same six values one after another.
     std::vector<float> pass_twiddles_;
     bool radix2_last_ = false;
     // e^(-2 pi i k / n) for k < n/2, to separate the halves.

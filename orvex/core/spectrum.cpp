@@ -8,13 +8,13 @@ namespace orvex::core {
 void SpectrumAnalyser::prepare(uint32_t n) {
     if (fft_ && fft_->size() == n) return;
     fft_ = std::make_unique<RealFft>(n);
-    window_.resize(n);
-    window_sum_ = 0;
-    // Periodic Hann window: its sum is exactly n / 2.
-    for (uint32_t i = 0; i < n; ++i) {
+    // Periodic Hann window: its sum is exactly n / 2. It is symmetric about n / 2 (in float,
+    // bit for bit, in every build), so only that half is kept: less memory for a tick to touch.
+    window_.resize(n / 2 + 1);
+    for (uint32_t i = 0; i <= n / 2; ++i)
         window_[i] = float(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * double(i) / double(n)));
-        window_sum_ += window_[i];
-    }
+    window_sum_ = 0;
+    for (uint32_t i = 0; i < n; ++i) window_sum_ += window(i);
 }
 
 bool SpectrumAnalyser::analyse(const Pcm& pcm, double time, uint32_t n, audio_chunk& chunk) {
@@ -30,8 +30,10 @@ bool SpectrumAnalyser::analyse(const Pcm& pcm, double time, uint32_t n, audio_ch
     const uint32_t half = n / 2;
     float* out = chunk.set_data_size(size_t(half) * channels);
     const float scale = float(2.0 / window_sum_);
-    const float* window = window_.data();
+    const float* weights = window_.data();
     const bool inside = start >= 0 && start + int64_t(n) <= frames;
+    // Sample pairs up to here take the window's first half, the rest its second half backwards.
+    const uint32_t rising = (half + 1) / 2;
     for (uint32_t c = 0; c < channels; ++c) {
         // Windowed samples straight into the transform's packed input: even ones real, odd
         // ones imaginary.
@@ -39,14 +41,18 @@ bool SpectrumAnalyser::analyse(const Pcm& pcm, double time, uint32_t n, audio_ch
         float* im = fft_->packed_imag();
         if (inside) {
             const float* samples = pcm.samples.data() + size_t(start) * channels + c;
-            for (uint32_t j = 0; j < half; ++j) {
-                re[j] = samples[size_t(2 * j) * channels] * window[2 * j];
-                im[j] = samples[size_t(2 * j + 1) * channels] * window[2 * j + 1];
+            for (uint32_t j = 0; j < rising; ++j) {
+                re[j] = samples[size_t(2 * j) * channels] * weights[2 * j];
+                im[j] = samples[size_t(2 * j + 1) * channels] * weights[2 * j + 1];
+            }
+            for (uint32_t j = rising; j < half; ++j) {
+                re[j] = samples[size_t(2 * j) * channels] * weights[n - 2 * j];
+                im[j] = samples[size_t(2 * j + 1) * channels] * weights[n - 2 * j - 1];
             }
         } else {
             const auto sample = [&](uint32_t i) {
                 const int64_t at = start + i;
-                return (at >= 0 && at < frames) ? pcm.samples[size_t(at) * channels + c] * window[i] : 0.0f;
+                return (at >= 0 && at < frames) ? pcm.samples[size_t(at) * channels + c] * window(i) : 0.0f;
             };
             for (uint32_t j = 0; j < half; ++j) {
                 re[j] = sample(2 * j);

@@ -25,8 +25,11 @@ public:
 private:
     void prepare(uint32_t fft_size);
 
+    // Weight of sample i of n.
+    float window(uint32_t i) const { return window_[i <= fft_->size() / 2 ? i : fft_->size() - i]; }
+
     std::unique_ptr<RealFft> fft_;
-    std::vector<float> window_;  // made once per size
+    std::vector<float> window_;  // the first half and the middle, made once per size
     double window_sum_ = 0;
 };
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <vector>
 
 #include "core_fixture.h"
 #include "orvex/core/fft.h"
@@ -33,6 +35,41 @@ TEST(RealFft, MatchesADirectTransform) {
             ASSERT_NEAR(got[k].real(), want.real(), bound) << n << " " << k;
             ASSERT_NEAR(got[k].imag(), want.imag(), bound) << n << " " << k;
         }
+    }
+}
+
+// The SSE2 kernels (first radix-4 pass, magnitudes) hold every bit of the portable ones, for
+// every size the view asks for and the small ones where only part of the work is vectorised.
+// The input mixes tones, noise, signed zeros and values far apart in size, and the spectrum
+// is written interleaved as for stereo.
+TEST(RealFft, Sse2KernelsGiveThePortableBits) {
+#if !defined(__SSE2__)
+    GTEST_SKIP() << "no SSE2 in this build";
+#endif
+    for (size_t n = 8; n <= 32768; n *= 2) {
+        RealFft portable(n, FftKernels::portable), sse2(n, FftKernels::sse2);
+        std::vector<float> x(n);
+        uint32_t state = uint32_t(n);
+        for (size_t i = 0; i < n; ++i) {
+            state = state * 1664525u + 1013904223u;
+            const float noise = float(state >> 8) / float(1 << 24) - 0.5f;
+            x[i] = i % 97 == 5 ? -0.0f : i % 89 == 3 ? 1e-30f : float(std::sin(double(i) * 0.37)) * 3.0f + noise;
+        }
+        std::vector<std::complex<float>> want(n / 2), got(n / 2);
+        portable.transform(x.data(), want.data());
+        sse2.transform(x.data(), got.data());
+        ASSERT_EQ(0, std::memcmp(want.data(), got.data(), n / 2 * sizeof want[0])) << "transform, n = " << n;
+
+        std::vector<float> want_m(n, -1.0f), got_m(n, -1.0f);
+        for (RealFft* fft : {&portable, &sse2}) {
+            for (size_t j = 0; j < n / 2; ++j) {
+                fft->packed_real()[j] = x[2 * j];
+                fft->packed_imag()[j] = x[2 * j + 1];
+            }
+        }
+        portable.magnitudes(want_m.data() + 1, 2, 0.37f);
+        sse2.magnitudes(got_m.data() + 1, 2, 0.37f);
+        ASSERT_EQ(0, std::memcmp(want_m.data(), got_m.data(), n * sizeof(float))) << "magnitudes, n = " << n;
     }
 }
 
