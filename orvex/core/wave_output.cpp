@@ -8,7 +8,8 @@
 
 namespace orvex::core {
 
-class WaveOutput::Listener : public play_callback {
+// Final: the output deletes it through its own type, and play_callback's destructor is not virtual.
+class WaveOutput::Listener final : public play_callback {
 public:
     explicit Listener(WaveOutput& output) : output_(output) {}
     void on_playback_starting(int, bool) override {}
