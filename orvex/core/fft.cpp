@@ -249,7 +249,8 @@ void RealFft::transform(const float* in, std::complex<float>* out) {
 
 void RealFft::magnitudes(float* out, size_t stride, float scale) {
     const auto [zr, zi] = complex_transform();
-    auto magnitude = [&](size_t k) {
+    // Captured by copy: clang 14 cannot capture a structured binding itself.
+    auto magnitude = [&, zr = zr, zi = zi](size_t k) {
         const std::complex<float> x = separate(zr, zi, k);
         out[k * stride] = std::sqrt(x.real() * x.real() + x.imag() * x.imag()) * scale;
     };
