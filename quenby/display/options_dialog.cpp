@@ -52,9 +52,25 @@ bool is_read_only_edit(int id) {
 enum : UINT { import_item = 1, export_item = 2, preset_1_item = 3, preset_2_item = 4 };
 
 // The spinners whose ranges never change.
-constexpr int fixed_ranges[][3] = {
-    {IDC_HOLD_TIME_SPIN, 0, 60000},   {IDC_GRAVITY_SPIN, 0, 10000}, {IDC_INTERVAL_SPIN, 10, 500},
-    {IDC_FFT_SIZE_SPIN, 1024, 32768}, {IDC_PITCH_SPIN, 220, 880},   {IDC_TRANSPOSE_SPIN, -12, 12},
+constexpr struct {
+    int id;
+    SpinRange range;
+} fixed_ranges[] = {
+    {IDC_HOLD_TIME_SPIN, hold_time_range}, {IDC_GRAVITY_SPIN, gravity_range}, {IDC_INTERVAL_SPIN, interval_range},
+    {IDC_FFT_SIZE_SPIN, {1024, 32768}},    {IDC_PITCH_SPIN, {220, 880}},      {IDC_TRANSPOSE_SPIN, {-12, 12}},
+};
+
+// The fields that take typing, each written by its spinner from one setting.
+constexpr struct {
+    int edit;
+    int spinner;
+    int (*value)(const SpectrumBlock&);
+} typed_fields[] = {
+    {IDC_INTERVAL, IDC_INTERVAL_SPIN, [](const SpectrumBlock& s) { return int(s.interval); }},
+    {IDC_PITCH, IDC_PITCH_SPIN, [](const SpectrumBlock& s) { return int(s.pitch_a4); }},
+    {IDC_TRANSPOSE, IDC_TRANSPOSE_SPIN, [](const SpectrumBlock& s) { return int(s.transpose); }},
+    {IDC_HOLD_TIME, IDC_HOLD_TIME_SPIN, [](const SpectrumBlock& s) { return int(s.peak_hold_time); }},
+    {IDC_GRAVITY, IDC_GRAVITY_SPIN, [](const SpectrumBlock& s) { return int(s.peak_gravity); }},
 };
 
 }  // namespace
@@ -145,7 +161,7 @@ bool SpectrumOptionsDialog::handle(UINT message, WPARAM wp, LPARAM lp, LRESULT& 
 
 void SpectrumOptionsDialog::on_init() {
     snapshot_ = get_element_config(settings());
-    for (const auto& range : fixed_ranges) set_spinner_range(range[0], range[1], range[2]);
+    for (const auto& fixed : fixed_ranges) set_spinner_range(fixed.id, fixed.range.low, fixed.range.high);
     for (const char* name : edge_names)
         SendDlgItemMessageW(window_, IDC_EDGE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(name).c_str()));
     for (const char* name : bar_style_names)
@@ -173,6 +189,8 @@ void SpectrumOptionsDialog::refresh_controls() {
         SendMessageW(popup, WM_CLOSE, 0, 0);
         popup = owner;
     }
+    // A running timer takes a period brought within range at once.
+    if (keep_within_dialog_ranges(settings()) && view_.stop_timer()) view_.start_timer();
     ++refresh_depth_;
     for (int id :
          {IDC_NOTE_FIRST_SPIN, IDC_NOTE_LAST_SPIN, IDC_AMPLITUDE_MIN_SPIN, IDC_AMPLITUDE_MAX_SPIN, IDC_CHANNELS,
@@ -186,12 +204,8 @@ void SpectrumOptionsDialog::refresh_controls() {
     set_spinner_position(IDC_NOTE_LAST_SPIN, s.note_last);
     set_spinner_position(IDC_AMPLITUDE_MIN_SPIN, s.amplitude_min);
     set_spinner_position(IDC_AMPLITUDE_MAX_SPIN, s.amplitude_max);
-    set_spinner_position(IDC_HOLD_TIME_SPIN, s.peak_hold_time);
-    set_spinner_position(IDC_GRAVITY_SPIN, s.peak_gravity);
-    set_spinner_position(IDC_INTERVAL_SPIN, s.interval);
+    for (const auto& field : typed_fields) set_spinner_position(field.spinner, field.value(s));
     set_spinner_position(IDC_FFT_SIZE_SPIN, 1 << s.fft_size_log2);
-    set_spinner_position(IDC_PITCH_SPIN, s.pitch_a4);
-    set_spinner_position(IDC_TRANSPOSE_SPIN, s.transpose);
     SendDlgItemMessageW(window_, IDC_EDGE, CB_SETCURSEL, s.edge_style() < edge_names.size() ? s.edge_style() : 1, 0);
     SendDlgItemMessageW(window_, IDC_BAR_STYLE, CB_SETCURSEL, s.bar_style, 0);
     rebuild_colours(-1);
@@ -199,6 +213,21 @@ void SpectrumOptionsDialog::refresh_controls() {
 }
 
 void SpectrumOptionsDialog::enable_revert() { enable(IDC_REVERT, true); }
+
+void SpectrumOptionsDialog::show_value_in_force(int edit_id) {
+    for (const auto& field : typed_fields) {
+        if (field.edit != edit_id) continue;
+        ++refresh_depth_;
+        set_spinner_position(field.spinner, field.value(settings()));
+        --refresh_depth_;
+    }
+}
+
+void SpectrumOptionsDialog::show_font_face() {
+    const FontBlock& font = settings().font;
+    const auto face = reinterpret_cast<const char*>(font.data() + font_face_offset);
+    uSetDlgItemText(window_, IDC_FONT, std::string(face, font_face_length(font)).c_str());
+}
 
 void SpectrumOptionsDialog::update_control(int id) {
     if (refresh_depth_ == 0) {
@@ -211,16 +240,16 @@ void SpectrumOptionsDialog::update_control(int id) {
             for (int control : {IDC_HOLD_TIME, IDC_HOLD_TIME_SPIN, IDC_GRAVITY, IDC_GRAVITY_SPIN})
                 enable(control, s.has(peaks));
             break;
-        case IDC_CUSTOM_FONT: enable(IDC_FONT, s.has(custom_font)); break;
+        case IDC_CUSTOM_FONT:
+            enable(IDC_FONT, s.has(custom_font));
+            show_font_face();
+            break;
+        case IDC_TOOLTIPS: view_.refresh_tooltip(); break;
         case IDC_USE_WHITE_KEY_COLOR: enable(IDC_WHITE_KEY_COLOR, s.has(use_white_key_color)); break;
         case IDC_USE_BLACK_KEY_COLOR: enable(IDC_BLACK_KEY_COLOR, s.has(use_black_key_color)); break;
         case IDC_USE_PEAK_COLOR: enable(IDC_PEAK_COLOR, s.has(use_peak_color)); break;
         case IDC_CHANNELS: uSetDlgItemText(window_, IDC_CHANNELS, channel_button_text(s.channel_mask).c_str()); break;
-        case IDC_FONT: {
-            const auto face = reinterpret_cast<const char*>(s.font.data() + font_face_offset);
-            uSetDlgItemText(window_, IDC_FONT, std::string(face, font_face_length(s.font)).c_str());
-            break;
-        }
+        case IDC_FONT: show_font_face(); break;
         case IDC_TEXT_COLOR:
         case IDC_BACKGROUND_COLOR:
         case IDC_WHITE_KEY_COLOR:
@@ -303,6 +332,8 @@ void SpectrumOptionsDialog::on_command(int id, int code) {
         return;
     }
     if (code == LBN_DBLCLK && id == IDC_COLOR_LIST) return edit_colour();
+    // Text the field refused gives way to the value in force.
+    if (code == EN_KILLFOCUS) return show_value_in_force(id);
     if (code != EN_UPDATE) return;
     switch (id) {
         case IDC_INTERVAL:
@@ -390,9 +421,10 @@ void SpectrumOptionsDialog::on_drop_files(HDROP drop) {
 void SpectrumOptionsDialog::ok() { DestroyWindow(window_); }
 
 void SpectrumOptionsDialog::cancel() {
-    ShowWindow(window_, SW_HIDE);
+    // Closed first, so the snapshot comes back exactly as taken: an open dialog would bring
+    // its values within the dialog's ranges.
+    DestroyWindow(window_);
     load_snapshot();
-    if (window_) DestroyWindow(window_);
 }
 
 void SpectrumOptionsDialog::revert() {
@@ -414,6 +446,7 @@ void SpectrumOptionsDialog::on_check_box(int id) {
         s.flags |= flag;
     else
         s.flags &= ~flag;
+    if (id == IDC_CUSTOM_FONT) view_.follow_default_font();
     update_control(id);
 }
 

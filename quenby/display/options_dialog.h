@@ -31,7 +31,8 @@ public:
     void close();
     HWND window() const { return window_; }
 
-    // Writes every control from the settings.
+    // Writes every control from the settings, after bringing the values the loader keeps as
+    // stored within the dialog's ranges.
     void refresh_controls();
     void enable_revert();
 
@@ -52,6 +53,8 @@ private:
     void on_drop_files(HDROP drop);
 
     void update_control(int id);
+    void show_value_in_force(int edit_id);
+    void show_font_face();
     void set_spinner_range(int id, int low, int high);
     void set_spinner_position(int id, int position);
     int spinner_position(int id) const;

@@ -17,6 +17,18 @@ SpinRange note_last_range(const SpectrumBlock& s) { return {s.note_first + 12, h
 SpinRange amplitude_min_range(const SpectrumBlock& s) { return {lowest_amplitude, s.amplitude_max - 10}; }
 SpinRange amplitude_max_range(const SpectrumBlock& s) { return {s.amplitude_min + 10, highest_amplitude}; }
 
+namespace {
+uint16_t within(uint16_t value, SpinRange range) { return uint16_t(std::clamp(int(value), range.low, range.high)); }
+}  // namespace
+
+bool keep_within_dialog_ranges(SpectrumBlock& s) {
+    const uint16_t interval = s.interval;
+    s.interval = within(s.interval, interval_range);
+    s.peak_hold_time = within(s.peak_hold_time, hold_time_range);
+    s.peak_gravity = within(s.peak_gravity, gravity_range);
+    return s.interval != interval;
+}
+
 int spin_delta(int spinner_id, int delta) {
     switch (spinner_id) {
         case IDC_AMPLITUDE_MIN_SPIN:

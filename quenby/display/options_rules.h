@@ -22,6 +22,14 @@ SpinRange note_last_range(const SpectrumBlock& settings);
 SpinRange amplitude_min_range(const SpectrumBlock& settings);
 SpinRange amplitude_max_range(const SpectrumBlock& settings);
 
+// The dialog's ranges of the values that the loader keeps as stored.
+inline constexpr SpinRange interval_range{10, 500};
+inline constexpr SpinRange hold_time_range{0, 60000};
+inline constexpr SpinRange gravity_range{0, 10000};
+// Brings interval, hold time and gravity within those ranges, so that what the dialog shows
+// is what is in force. Answers whether the interval changed.
+bool keep_within_dialog_ranges(SpectrumBlock& settings);
+
 // The step of a spinner click: tenfold for the amplitudes and the hold time.
 int spin_delta(int spinner_id, int delta);
 

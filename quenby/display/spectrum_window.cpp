@@ -98,12 +98,14 @@ void SpectrumWindow::save_settings(orvex::stream_writer& writer) const { quenby:
 void SpectrumWindow::reapply_settings() {
     if (!window_) return;
     free_bitmaps();
+    follow_default_font();
     apply_edge_style();
     layout(true);
     if (options_.window()) {
         options_.refresh_controls();
         options_.enable_revert();
     }
+    refresh_tooltip();
 }
 
 void SpectrumWindow::free_bitmaps() {
@@ -160,6 +162,11 @@ void SpectrumWindow::update_tooltip() {
     set_tooltip_active(true);
 }
 
+void SpectrumWindow::refresh_tooltip() {
+    if (!settings_.has(tooltips)) hover_note_ = -1;
+    update_tooltip();
+}
+
 void SpectrumWindow::apply_edge_style() {
     if (!window_) return;
     LONG_PTR style = WS_EX_ACCEPTFILES;
@@ -182,10 +189,15 @@ void SpectrumWindow::toggle_fullscreen() {
 }
 
 void SpectrumWindow::refresh_default_font() {
-    if (settings_.has(custom_font)) return;
-    settings_.font = host_.default_font();
+    if (!follow_default_font()) return;
     layout(true);
     if (options_.window()) options_.refresh_controls();
+}
+
+bool SpectrumWindow::follow_default_font() {
+    if (settings_.has(custom_font)) return false;
+    settings_.font = host_.default_font();
+    return true;
 }
 
 void SpectrumWindow::on_playback_starting(int, bool paused) { on_playback_pause(paused); }

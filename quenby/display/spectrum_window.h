@@ -69,6 +69,12 @@ public:
     void open_options();
     void toggle_fullscreen();
     void refresh_default_font();
+    // The labels are drawn with `font`: unless custom_font is set it becomes the wrapper's
+    // default font here, after every change of the settings. Answers whether it did.
+    bool follow_default_font();
+    // The note under the mouse keeps its place; its name, frequency or the tooltips flag may
+    // have changed.
+    void refresh_tooltip();
     // Both bitmaps, bar image first; the next paint rebuilds them.
     void free_bitmaps();
 

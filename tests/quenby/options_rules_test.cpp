@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "quenby/display/resource.h"
@@ -32,6 +33,38 @@ TEST(OptionsRules, PartnerRangesKeepTheMinimumDistance) {
     EXPECT_EQ(note_last_range(narrow), (SpinRange{141, 141}));
     EXPECT_EQ(amplitude_min_range(narrow), (SpinRange{-80, -80}));
     EXPECT_EQ(amplitude_max_range(narrow), (SpinRange{-70, 80}));
+}
+
+TEST(OptionsRules, StoredValuesComeWithinTheDialogsRanges) {
+    const struct {
+        uint16_t interval, hold, gravity;
+        uint16_t kept_interval, kept_hold, kept_gravity;
+        bool interval_changed;
+    } cases[] = {
+        {3, 65000, 20000, 10, 60000, 10000, true},
+        {0, 65535, 65535, 10, 60000, 10000, true},
+        {501, 60001, 10001, 500, 60000, 10000, true},
+        {23901, 23901, 23901, 500, 23901, 10000, true},
+        {10, 0, 0, 10, 0, 0, false},
+        {500, 60000, 10000, 500, 60000, 10000, false},
+        {25, 500, 50, 25, 500, 50, false},
+    };
+    for (const auto& c : cases) {
+        SpectrumBlock b = block(21, 108, -60, 0);
+        b.interval = c.interval;
+        b.peak_hold_time = c.hold;
+        b.peak_gravity = c.gravity;
+        const SpectrumBlock before = b;
+        EXPECT_EQ(keep_within_dialog_ranges(b), c.interval_changed) << c.interval;
+        EXPECT_EQ(b.interval, c.kept_interval) << c.interval;
+        EXPECT_EQ(b.peak_hold_time, c.kept_hold) << c.hold;
+        EXPECT_EQ(b.peak_gravity, c.kept_gravity) << c.gravity;
+        // Nothing else moves.
+        b.interval = before.interval;
+        b.peak_hold_time = before.peak_hold_time;
+        b.peak_gravity = before.peak_gravity;
+        EXPECT_EQ(std::memcmp(&b, &before, sizeof b), 0);
+    }
 }
 
 TEST(OptionsRules, SpinnerSteps) {

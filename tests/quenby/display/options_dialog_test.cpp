@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -262,26 +264,15 @@ TEST_F(OptionsDialogTest, TypedValuesWriteTheirSettings) {
     EXPECT_TRUE(enabled(IDC_REVERT));
 
     // Pitch and transpose retune the tooltip of the note under the mouse.
-    const Geometry& g = view->renderer().geometry();
-    SendMessageW(view->window(), WM_MOUSEMOVE, 0, MAKELPARAM(g.left + (57 - 21) * g.bar_width + 1, 100));
+    hover(57);
     ASSERT_EQ(view->hover_note(), 57);
-    auto tip = [&] {
-        wchar_t buffer[64] = L"";
-        TOOLINFOW info{};
-        info.cbSize = TTTOOLINFOW_V2_SIZE;
-        info.hwnd = view->window();
-        info.uId = reinterpret_cast<UINT_PTR>(view->window());
-        info.lpszText = buffer;
-        SendMessageW(view->tooltip(), TTM_GETTEXTW, 64, reinterpret_cast<LPARAM>(&info));
-        return std::wstring(buffer);
-    };
-    EXPECT_EQ(tip(), L"A4\r\n440.0 Hz");
+    EXPECT_EQ(tooltip_text(), L"A4\r\n440.0 Hz");
     type(IDC_PITCH, L"432");
     EXPECT_EQ(settings().pitch_a4, 432);
-    EXPECT_EQ(tip(), L"A4\r\n432.0 Hz");
+    EXPECT_EQ(tooltip_text(), L"A4\r\n432.0 Hz");
     type(IDC_TRANSPOSE, L"-12");
     EXPECT_EQ(settings().transpose, -12);
-    EXPECT_EQ(tip(), L"A4\r\n864.0 Hz");
+    EXPECT_EQ(tooltip_text(), L"A4\r\n864.0 Hz");
 }
 
 TEST_F(OptionsDialogTest, IntervalRestartsARunningTimerAndLeavesAStoppedOneStopped) {
@@ -715,6 +706,259 @@ TEST_F(OptionsDialogTest, SettingsMenuLoadsPresetsImportsAndExports) {
     choose(L"Preset &2");
     click(IDCANCEL);
     EXPECT_EQ(blob(), before_open);
+}
+
+TEST_F(OptionsDialogTest, APickedFontLastsOnlyWhileTheSettingsAskForIt) {
+    UpdateWindow(view->window());
+    const Geometry plain = view->renderer().geometry();
+    const std::string file = files.write("quenby_options_font", config_file_of(1));
+    auto choose = [this](const wchar_t* item_text) {
+        MenuAnswers answers({item_text});
+        click(IDC_SETTINGS);
+    };
+    const struct {
+        const char* way;
+        std::function<void()> act;
+    } ways[] = {
+        {"Cancel", [&] { click(IDCANCEL); }},
+        {"Revert", [&] { click(IDC_REVERT); }},
+        {"unchecking Font:", [&] { click(IDC_CUSTOM_FONT); }},
+        {"Preset 1", [&] { choose(L"Preset &1"); }},
+        {"Preset 2", [&] { choose(L"Preset &2"); }},
+        {"import",
+         [&] {
+             shared_seam_answer_file_dialog(file.c_str());
+             choose(L"&Import...");
+         }},
+        {"a file dropped on the dialog", [&] { drop_files(dialog(), {file}); }},
+        {"a file dropped on the view",
+         [&] {
+             click(IDOK);
+             drop_files(view->window(), {file});
+         }},
+        {"a loaded configuration",
+         [&] {
+             click(IDOK);
+             load([](SpectrumSettings&) {});
+         }},
+    };
+    t_font_description picked;
+    picked.m_height = -20;
+    std::strcpy(picked.m_facename, "Courier New");
+    for (const auto& w : ways) {
+        open();
+        click(IDC_CUSTOM_FONT);
+        shared_seam_answer_font(true, &picked);
+        click(IDC_FONT);
+        UpdateWindow(view->window());
+        ASSERT_GT(view->renderer().geometry().text_height, plain.text_height) << w.way;
+        w.act();
+        UpdateWindow(view->window());
+        EXPECT_FALSE(settings().has(custom_font)) << w.way;
+        EXPECT_TRUE(settings().font == test_font()) << w.way;
+        // The labels are measured in the wrapper's font again.
+        EXPECT_EQ(view->renderer().geometry().text_height, plain.text_height) << w.way;
+        EXPECT_EQ(view->renderer().geometry().label_width, plain.label_width) << w.way;
+        if (dialog()) {
+            EXPECT_EQ(text(IDC_FONT), L"Tahoma") << w.way;
+            click(IDCANCEL);
+        }
+    }
+}
+
+// Counts the ticks of a view's update timer that the message loop delivers.
+class TimerTicks {
+public:
+    explicit TimerTicks(HWND view) {
+        current = this;
+        view_ = view;
+        hook_ = SetWindowsHookExW(WH_GETMESSAGE, &TimerTicks::hook, nullptr, GetCurrentThreadId());
+    }
+    TimerTicks(const TimerTicks&) = delete;
+    TimerTicks& operator=(const TimerTicks&) = delete;
+    ~TimerTicks() {
+        UnhookWindowsHookEx(hook_);
+        current = nullptr;
+    }
+    int ticks = 0;
+
+private:
+    static LRESULT CALLBACK hook(int code, WPARAM wp, LPARAM lp) {
+        const MSG& msg = *reinterpret_cast<const MSG*>(lp);
+        if (code == HC_ACTION && wp == PM_REMOVE && current && msg.hwnd == current->view_ && msg.message == WM_TIMER &&
+            msg.wParam == update_timer_id)
+            ++current->ticks;
+        return CallNextHookEx(nullptr, code, wp, lp);
+    }
+    static inline TimerTicks* current = nullptr;
+    HWND view_ = nullptr;
+    HHOOK hook_ = nullptr;
+};
+
+TEST_F(OptionsDialogTest, StoredValuesBeyondTheDialogsRangesComeWithinThemWhileItIsOpen) {
+    auto store_beyond = [this] {
+        load([](SpectrumSettings& s) {
+            s.interval = 24000;
+            s.peak_hold_time = 65000;
+            s.peak_gravity = 20000;
+        });
+    };
+    // The loader keeps these three as stored.
+    store_beyond();
+    const std::vector<uint8_t> stored = blob();
+    ASSERT_EQ(settings().interval, 24000);
+    UpdateWindow(view->window());
+    play_chord();
+    view->start_timer();
+    auto ticks_in = [this](int ms) {
+        TimerTicks counter(view->window());
+        pump(ms);
+        return counter.ticks;
+    };
+    auto expect_shown_in_force = [this](const char* when, int interval, int hold, int gravity,
+                                        const wchar_t* interval_text, const wchar_t* hold_text,
+                                        const wchar_t* gravity_text) {
+        EXPECT_EQ(settings().interval, interval) << when;
+        EXPECT_EQ(settings().peak_hold_time, hold) << when;
+        EXPECT_EQ(settings().peak_gravity, gravity) << when;
+        if (!dialog()) return;
+        EXPECT_EQ(text(IDC_INTERVAL), interval_text) << when;
+        EXPECT_EQ(text(IDC_HOLD_TIME), hold_text) << when;
+        EXPECT_EQ(text(IDC_GRAVITY), gravity_text) << when;
+    };
+
+    // From the moment the dialog opens, and the running timer takes the period shown.
+    open();
+    expect_shown_in_force("opened", 500, 60000, 10000, L"500", L"60,000", L"10,000");
+    EXPECT_FALSE(enabled(IDC_REVERT));
+    EXPECT_GE(ticks_in(1300), 1);
+    // Cancel gives back the settings as they were before the dialog opened.
+    click(IDCANCEL);
+    EXPECT_EQ(blob(), stored);
+    // OK keeps what the dialog showed.
+    open();
+    click(IDOK);
+    expect_shown_in_force("after OK", 500, 60000, 10000, L"500", L"60,000", L"10,000");
+
+    // A garbage file: every byte 0x5D, so the interval is 23 901 ms and the gravity 23 901 dB/s².
+    store_beyond();
+    open();
+    std::vector<uint8_t> garbage(config_file_tag.begin(), config_file_tag.end());
+    garbage.resize(garbage.size() + 200, 0x5D);
+    drop_files(dialog(), {files.write("quenby_options_garbage", garbage)});
+    expect_shown_in_force("garbage imported", 500, 23901, 10000, L"500", L"23,901", L"10,000");
+    UpdateWindow(view->window());
+    EXPECT_GE(ticks_in(1300), 1);
+    // Revert loads the snapshot, whose values the dialog brings within its ranges again.
+    click(IDC_REVERT);
+    expect_shown_in_force("reverted", 500, 60000, 10000, L"500", L"60,000", L"10,000");
+    // A preset is within them already.
+    {
+        MenuAnswers answers({L"Preset &2"});
+        click(IDC_SETTINGS);
+    }
+    expect_shown_in_force("preset 2", 25, 500, 50, L"25", L"500", L"50");
+}
+
+TEST_F(OptionsDialogTest, RefusedTextGivesWayToTheValueInForceWhenTheFieldIsLeft) {
+    open();
+    const struct {
+        int id;
+        const wchar_t* typed;
+        const wchar_t* in_force;
+    } cases[] = {
+        {IDC_INTERVAL, L"5", L"25"},           {IDC_INTERVAL, L"abc", L"25"},
+        {IDC_INTERVAL, L"501", L"25"},         {IDC_INTERVAL, L"", L"25"},
+        {IDC_INTERVAL, L"99999999999", L"25"}, {IDC_PITCH, L"219", L"440"},
+        {IDC_PITCH, L"881", L"440"},           {IDC_PITCH, L"abc", L"440"},
+        {IDC_TRANSPOSE, L"13", L"0"},          {IDC_TRANSPOSE, L"-13", L"0"},
+        {IDC_TRANSPOSE, L"abc", L"0"},         {IDC_HOLD_TIME, L"60001", L"500"},
+        {IDC_HOLD_TIME, L"abc", L"500"},       {IDC_HOLD_TIME, L"99999999999", L"500"},
+        {IDC_GRAVITY, L"10001", L"50"},        {IDC_GRAVITY, L"abc", L"50"},
+    };
+    for (const auto& c : cases) {
+        SetFocus(item(c.id));
+        type(c.id, c.typed);
+        EXPECT_EQ(blob(), before_open) << c.id << " " << c.typed;
+        EXPECT_EQ(text(c.id), c.typed) << "while typing";
+        // Tab to the next control.
+        SendMessageW(dialog(), WM_NEXTDLGCTL, 0, FALSE);
+        EXPECT_NE(GetFocus(), item(c.id));
+        EXPECT_EQ(text(c.id), c.in_force) << c.id << " " << c.typed;
+        EXPECT_EQ(blob(), before_open) << c.id << " " << c.typed;
+    }
+    // A value the dialog takes is shown in its own form; it is in force while typed.
+    SetFocus(item(IDC_HOLD_TIME));
+    type(IDC_HOLD_TIME, L"01500");
+    EXPECT_EQ(settings().peak_hold_time, 1500);
+    SendMessageW(dialog(), WM_NEXTDLGCTL, 0, FALSE);
+    EXPECT_EQ(text(IDC_HOLD_TIME), L"1,500");
+    EXPECT_EQ(settings().peak_hold_time, 1500);
+
+    // Enter in a field with refused text: OK keeps the value in force.
+    SetFocus(item(IDC_INTERVAL));
+    type(IDC_INTERVAL, L"5");
+    MSG enter{item(IDC_INTERVAL), WM_KEYDOWN, VK_RETURN, 1, 0, {}};
+    if (!IsDialogMessageW(dialog(), &enter)) DispatchMessageW(&enter);
+    pump(20);
+    EXPECT_FALSE(dialog());
+    EXPECT_EQ(settings().interval, 25);
+}
+
+TEST_F(OptionsDialogTest, TheTooltipFollowsEveryChangeOfTheSettingsItShows) {
+    SpectrumSettings transposed{};
+    load_preset(transposed, 1);
+    transposed.transpose = 1;
+    const std::string file = files.write("quenby_options_tip", config_file_of(settings_blob(transposed)));
+    // C#5 at A4 = 440 Hz, and one semitone down.
+    const std::wstring at_440 = L"C#5\r\n554.4 Hz", transposed_up = L"C#5\r\n523.3 Hz";
+    const struct {
+        const char* way;
+        std::function<void()> act;
+        const std::wstring& shown;
+    } ways[] = {
+        {"Cancel", [&] { click(IDCANCEL); }, at_440},
+        {"Revert", [&] { click(IDC_REVERT); }, at_440},
+        {"Preset 1",
+         [&] {
+             MenuAnswers answers({L"Preset &1"});
+             click(IDC_SETTINGS);
+         },
+         at_440},
+        {"import",
+         [&] {
+             shared_seam_answer_file_dialog(file.c_str());
+             MenuAnswers answers({L"&Import..."});
+             click(IDC_SETTINGS);
+         },
+         transposed_up},
+        {"a file dropped on the view", [&] { drop_files(view->window(), {file}); }, transposed_up},
+        {"a loaded configuration",
+         [&] {
+             click(IDOK);
+             load([](SpectrumSettings& s) { s.transpose = 1; });
+         },
+         transposed_up},
+    };
+    for (const auto& w : ways) {
+        open();
+        UpdateWindow(view->window());
+        hover(61);
+        ASSERT_EQ(tooltip_text(), at_440) << w.way;
+        type(IDC_PITCH, L"415");
+        ASSERT_EQ(tooltip_text(), L"C#5\r\n522.9 Hz") << w.way;
+        w.act();
+        EXPECT_EQ(tooltip_text(), w.shown) << w.way;
+        if (dialog()) click(IDCANCEL);
+        load([](SpectrumSettings&) {});
+    }
+    // "Tooltips" unchecked: no tooltip for the note under the mouse, whether it moves or not.
+    open();
+    UpdateWindow(view->window());
+    hover(61);
+    ASSERT_EQ(view->hover_note(), 61);
+    click(IDC_TOOLTIPS);
+    EXPECT_EQ(view->hover_note(), -1);
 }
 
 TEST_F(OptionsDialogTest, AViewDestroyedWithItsDialogOpenTakesTheDialogAlong) {

@@ -204,6 +204,22 @@ protected:
         SendMessageW(item(id), UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low), reinterpret_cast<LPARAM>(&high));
         return {low, high};
     }
+    // Moves the mouse onto the middle of a shown note's bar.
+    void hover(int note) {
+        const Geometry& g = view->renderer().geometry();
+        const int x = g.left + (note - settings().note_first) * g.bar_width + g.bar_width / 2;
+        SendMessageW(view->window(), WM_MOUSEMOVE, 0, MAKELPARAM(x, 100));
+    }
+    std::wstring tooltip_text() const {
+        wchar_t buffer[64] = L"";
+        TOOLINFOW info{};
+        info.cbSize = TTTOOLINFOW_V2_SIZE;
+        info.hwnd = view->window();
+        info.uId = reinterpret_cast<UINT_PTR>(view->window());
+        info.lpszText = buffer;
+        SendMessageW(view->tooltip(), TTM_GETTEXTW, 64, reinterpret_cast<LPARAM>(&info));
+        return buffer;
+    }
     int list_count() const { return int(SendMessageW(item(IDC_COLOR_LIST), LB_GETCOUNT, 0, 0)); }
     int list_selection() const { return int(SendMessageW(item(IDC_COLOR_LIST), LB_GETCURSEL, 0, 0)); }
 
