@@ -6,6 +6,7 @@ bool SearchFilter::test(const metadb_handle* track) { return track && query_->te
 
 void SearchFilter::test_multi(const metadb_handle_list& items, bool* out) {
     const Query& query = *query_;
+    if (query.test_many(items, out, *values_)) return;
     Query::Pass pass;
     // Tracks of a long list lie all over the library: each is asked for a little ahead.
     constexpr size_t ahead = 8;
@@ -21,7 +22,7 @@ service_ptr_t<search_filter> SearchFilterManager::create(const char* query) { re
 service_ptr_t<search_filter> SearchFilterManager::create_ex(const char* query, service_ptr_t<completion_notify>,
                                                             uint32_t) {
     auto parsed = std::make_unique<Query>(query ? query : "");
-    return make_service<SearchFilter>(std::move(parsed));
+    return make_service<SearchFilter>(std::move(parsed), values_);
 }
 
 }  // namespace orvex::core

@@ -11,13 +11,15 @@ namespace orvex::core {
 
 class SearchFilter : public search_filter {
 public:
-    explicit SearchFilter(std::unique_ptr<Query> query) : query_(std::move(query)) {}
+    SearchFilter(std::unique_ptr<Query> query, std::shared_ptr<Query::ScriptValues> values)
+        : query_(std::move(query)), values_(std::move(values)) {}
 
     bool test(const metadb_handle* track) override;
     void test_multi(const metadb_handle_list& items, bool* out) override;
 
 private:
     std::unique_ptr<Query> query_;
+    std::shared_ptr<Query::ScriptValues> values_;
     LiveObject live_;
 };
 
@@ -28,6 +30,10 @@ public:
     service_ptr_t<search_filter> create(const char* query) override;
     service_ptr_t<search_filter> create_ex(const char* query, service_ptr_t<completion_notify> notify,
                                            uint32_t flags) override;
+
+private:
+    // The values of the last script tested on a long list, for the next filter on that list.
+    std::shared_ptr<Query::ScriptValues> values_ = std::make_shared<Query::ScriptValues>();
 };
 
 }  // namespace orvex::core

@@ -1,10 +1,14 @@
 #include "orvex/core/search_query.h"
 
+#include <array>
+#include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "host/exceptions.h"
 #include "orvex/core/titleformat_script.h"
 #include "orvex/core/titleformat_text.h"
+#include "orvex/core/track.h"
 
 namespace orvex::core {
 
@@ -17,6 +21,7 @@ struct Query::Node {
     // is, is read directly).
     FieldRef field;
     std::unique_ptr<Script> script;
+    std::string script_text;
     bool script_is_field = false;
     // is: a script of plain text and fields, compared piece by piece without joining them.
     std::vector<Script::Piece> pieces;
@@ -24,6 +29,8 @@ struct Query::Node {
 
     std::string folded;  // is, has: the value in lower case
     double number = 0;   // greater, less, equal
+    // is on a flat script whose fields are all stored: its value follows from their texts.
+    bool stored_pieces = false;
 };
 
 namespace {
@@ -58,6 +65,19 @@ std::string quote_for_message(std::string_view text) {
     if (text.size() > shown) out.append("...");
     out.push_back('"');
     return out;
+}
+
+// Stored metadata fields, whose values are the store's shared texts: at most four of them.
+constexpr size_t max_stored_pieces = 4;
+
+bool stored_fields_only(const std::vector<Script::Piece>& pieces) {
+    size_t fields = 0;
+    for (const auto& piece : pieces) {
+        if (!piece.field) continue;
+        if (piece.field->kind != FieldKind::meta && piece.field->kind != FieldKind::album_artist) return false;
+        ++fields;
+    }
+    return fields > 0 && fields <= max_stored_pieces;
 }
 
 class Parser {
@@ -174,6 +194,7 @@ private:
             subject = quoted();
             ScriptError error;
             n.script = Script::compile(subject, error);
+            n.script_text = subject;
             if (!n.script)
                 fail(subject_at, "the script " + quote_for_message(subject) + " does not compile (" + error.message +
                                      " at offset " + std::to_string(error.position) + ")");
@@ -214,6 +235,7 @@ private:
         if (n.op == Op::is || n.op == Op::has) {
             n.folded = to_lower(value);
             if (n.op == Op::is && n.script && !n.script_is_field) n.flat = n.script->flat_pieces(n.pieces);
+            n.stored_pieces = n.flat && stored_fields_only(n.pieces);
         } else if (!whole_number(value, n.number)) {
             fail(value_at, "expected a number after " + std::string(op_word) + ", found " + quote_for_message(value));
         }
@@ -359,9 +381,11 @@ bool run(const Node& n, const TrackView& track, Query::Pass* pass, std::string& 
     // A field's IS and HAS answers depend on its stored text alone.
     if (pass && (n.op == Op::is || n.op == Op::has) && (!n.script || n.script_is_field)) {
         if (const char* v = stored_value(n.field, track)) {
+            if (pass->last.node == &n && pass->last.value == v) return pass->last.state == matched;
             auto& answer = pass->answer(&n, v);
             if (answer.node != &n || answer.value != v)
                 answer = {&n, v, 0, compare(n, track, scratch) ? matched : mismatch};
+            pass->last = answer;
             return answer.state == matched;
         }
     }
@@ -388,5 +412,66 @@ bool Query::test(const TrackView& track) const {
 }
 
 bool Query::test(const TrackView& track, Pass& pass) const { return run(*root_, track, &pass, pass.scratch); }
+
+namespace {
+
+// The stored texts of a track's fields in a flat script: equal keys give equal values.
+struct ValueKey {
+    std::array<const char*, max_stored_pieces> texts{};
+    friend bool operator==(const ValueKey&, const ValueKey&) = default;
+};
+
+struct ValueKeyHash {
+    size_t operator()(const ValueKey& k) const {
+        uint64_t h = 0;
+        for (const char* t : k.texts) h = (h ^ uint64_t(reinterpret_cast<uintptr_t>(t))) * 0x9E3779B97F4A7C15ull;
+        return size_t(h ^ h >> 29);
+    }
+};
+
+bool same_tracks(const std::vector<const metadb_handle*>& kept, const metadb_handle_list& items) {
+    return kept.size() == items.get_count() &&
+           (kept.empty() || std::memcmp(kept.data(), items.data(), kept.size() * sizeof kept[0]) == 0);
+}
+
+}  // namespace
+
+bool Query::test_many(const metadb_handle_list& items, bool* out, ScriptValues& memory) const {
+    const Node& n = *root_;
+    if (n.op != Op::is || !n.stored_pieces) return false;
+    const std::string& script = n.script_text;
+    std::lock_guard guard(memory.lock);
+    if (memory.script != script || memory.generation != TrackStore::generation() ||
+        !same_tracks(memory.tracks, items)) {
+        for (const metadb_handle* item : items)
+            if (!Track::of(item)) return false;
+        memory.script.clear();
+        memory.tracks.assign(items.begin(), items.end());
+        memory.ids.clear();
+        memory.ids.reserve(items.get_count());
+        memory.values.clear();
+        std::unordered_map<ValueKey, uint32_t, ValueKeyHash> known;
+        for (const metadb_handle* item : items) {
+            const TrackView track(*Track::of(item));
+            ValueKey key;
+            size_t k = 0;
+            for (const auto& piece : n.pieces)
+                if (piece.field) key.texts[k++] = stored_value(*piece.field, track);
+            auto [it, added] = known.emplace(key, uint32_t(memory.values.size()));
+            if (added) {
+                std::string value;
+                n.script->evaluate(track, nullptr, value);
+                memory.values.push_back(std::move(value));
+            }
+            memory.ids.push_back(it->second);
+        }
+        memory.script = script;
+        memory.generation = TrackStore::generation();
+    }
+    std::vector<char> matches(memory.values.size());
+    for (size_t v = 0; v < matches.size(); ++v) matches[v] = equals_folded(memory.values[v], n.folded);
+    for (size_t i = 0; i < memory.ids.size(); ++i) out[i] = matches[memory.ids[i]];
+    return true;
+}
 
 }  // namespace orvex::core

@@ -25,6 +25,7 @@
 // A parsed query is immutable: threads may test tracks with one query concurrently.
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,10 +63,35 @@ public:
 
         std::string scratch;
         std::vector<Answer> answers;
+        // Neighbouring tracks mostly share their values (an album's genre): the last answer
+        // is tried before the table.
+        Answer last;
+    };
+
+    // The values of one script for the tracks of one list, kept from one test of many tracks
+    // to the next: a pool run tests the same candidates with a query on its group script
+    // once per group, and each later test reads the values from here instead of from the
+    // library. Kept for one script and one list (the same tracks in the same order) at a
+    // time. A value is known by the stored texts of its fields, so tracks that share those
+    // share one value, formatted once; the memory is forgotten when any store of tracks goes,
+    // as the texts go with it. Shared by the filters of one manager.
+    class ScriptValues {
+    private:
+        friend class Query;
+        std::mutex lock;
+        std::string script;
+        uint64_t generation = 0;
+        std::vector<const metadb_handle*> tracks;
+        std::vector<uint32_t> ids;        // per track of the list, the index of its value
+        std::vector<std::string> values;  // the distinct values
     };
 
     bool test(const TrackView& track) const;
     bool test(const TrackView& track, Pass& pass) const;
+    // Sets out[i] for every track of `items` through `memory` when this query is one IS test
+    // of a script of plain text and stored fields and every track is the host's own; answers
+    // false (nothing set) otherwise.
+    bool test_many(const metadb_handle_list& items, bool* out, ScriptValues& memory) const;
 
     struct Node;
 

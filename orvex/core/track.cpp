@@ -35,6 +35,7 @@ namespace {
 struct Stores {
     std::mutex lock;
     std::unordered_set<const TrackStore*> all;
+    std::atomic<uint64_t> freed{0};
 };
 
 Stores& stores() {
@@ -55,6 +56,7 @@ TrackStore::~TrackStore() {
         std::lock_guard guard(stores().lock);
         stores().all.erase(this);
     }
+    stores().freed.fetch_add(1, std::memory_order_release);
     for (size_t i = 0; i < count_; ++i) tracks_[i].~Track();
     ::operator delete(tracks_);
 }
@@ -97,6 +99,8 @@ long TrackStore::referenced_tracks() noexcept {
         for (size_t i = 0; i < store->count_; ++i) held += store->tracks_[i].refs_.load(std::memory_order_relaxed) > 0;
     return held;
 }
+
+uint64_t TrackStore::generation() noexcept { return stores().freed.load(std::memory_order_acquire); }
 
 uint32_t TrackStore::store_text(std::vector<char>& pool, std::string_view text) {
     const size_t at = pool.size();

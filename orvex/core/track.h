@@ -103,6 +103,9 @@ public:
 
     // Tracks of every store that someone holds a reference to.
     static long referenced_tracks() noexcept;
+    // Changes whenever a store is freed: what was kept by the address of a track or of its
+    // texts is stale once it changed, as a new store may take the same addresses.
+    static uint64_t generation() noexcept;
 
 private:
     friend class Track;

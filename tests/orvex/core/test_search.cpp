@@ -143,6 +143,40 @@ TEST_F(Search, EscapedGroupValuesSelectExactlyTheirTracks) {
     EXPECT_EQ(matches("\"%album%\" IS " + quoted_value("?")), "5");
 }
 
+// A pool run tests one list with a query on its group script once per group: the manager
+// keeps the script's values for that list, and every answer must stay the one a single
+// test gives (matches() compares them), whatever changed in between.
+TEST_F(Search, RepeatedGroupQueriesOnOneListAnswerAsSingleTests) {
+    const std::string group = "\"%album artist% - %album%\" IS ";
+    const auto expect_groups = [&](const std::vector<std::pair<std::string, std::string>>& cases) {
+        for (const auto& [value, expected] : cases) EXPECT_EQ(matches(group + quoted_value(value)), expected) << value;
+    };
+    expect_groups({{"Miles Davis - Kind of Blue", "1"},
+                   {"the who - WHO'S NEXT", "2"},
+                   {"Various - Say \"Hi\" \\ (AND) OR NOT", "6"},
+                   {"? - ?", "5"},
+                   {"Miles Davis", ""}});
+    EXPECT_EQ(matches("\"%album artist%|%genre%\" IS \"ac/dc|rock\""), "3") << "another script on the same list";
+
+    // The same tracks in another order, then fewer of them.
+    metadb_handle_list reversed;
+    for (size_t i = list_.get_count(); i-- > 0;) reversed.add_item(list_[i]);
+    list_ = reversed;
+    expect_groups({{"Miles Davis - Kind of Blue", "6"}, {"The Who - Who's Next", "5"}});
+    list_.remove_all();
+    list_.add_item(reversed[4]);
+    expect_groups({{"The Who - Who's Next", "1"}, {"Miles Davis - Kind of Blue", ""}});
+
+    // A new track where the old ones were freed, which may well take an old one's address.
+    reversed.remove_all();
+    list_.remove_all();
+    add("/n/1.wav", 1, {{"artist", "Nina"}, {"album", "Blue"}});
+    expect_groups({{"Nina - Blue", "1"}, {"The Who - Who's Next", ""}});
+    add("/n/2.wav", 1, {{"artist", "Nina"}, {"album", "Pastel"}});
+    add("/n/3.wav", 1, {{"album artist", "Nina"}, {"album", "Blue"}});
+    expect_groups({{"Nina - Blue", "1,3"}, {"Nina - Pastel", "2"}, {"Miles Davis - Kind of Blue", ""}});
+}
+
 struct Bad {
     const char* query;
     const char* message;  // part of the error message

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "orvex/core/live_object.h"
+#include "orvex/core/track.h"
 #include "test_track_fixtures.h"
 
 namespace orvex::core {
@@ -79,6 +80,20 @@ TEST(Track, CountedAsLiveUntilLastReference) {
         EXPECT_EQ(LiveObject::count(), before + 1);
     }
     EXPECT_EQ(LiveObject::count(), before);
+}
+
+// What is kept by a track's address goes stale only when a store goes (and with it the
+// addresses of its tracks and texts).
+TEST(Track, GenerationChangesWhenAStoreIsFreed) {
+    auto t = make_track("/a.wav", 1, 1, {{"artist", "A"}});
+    const uint64_t before = TrackStore::generation();
+    {
+        service_ptr_t<metadb_handle> more = t.get_ptr();
+        EXPECT_EQ(TrackStore::generation(), before) << "references come and go, the store stays";
+    }
+    EXPECT_EQ(TrackStore::generation(), before);
+    t.release();
+    EXPECT_NE(TrackStore::generation(), before);
 }
 
 TEST(Track, AnswersItsInterface) {
