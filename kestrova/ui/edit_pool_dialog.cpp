@@ -45,7 +45,7 @@ std::string dialog_text(HWND dialog, int id) {
     return text.str();
 }
 
-void set_number(HWND dialog, int id, uint32_t value) {
+void set_number(HWND dialog, int id, uint64_t value) {
     uSetDlgItemText(dialog, UINT(id), std::to_string(value).c_str());
 }
 
@@ -68,16 +68,19 @@ INT_PTR EditPoolDialog::handle_message(HWND, UINT message, WPARAM wparam, LPARAM
 }
 
 void EditPoolDialog::load_controls() {
+    // Scripts pasted from elsewhere may be long; an edit control's own limit would cut them.
+    for (int id : {IDC_GROUP_EXPRESSION, IDC_FILTER_EXPRESSION, IDC_SORT_EXPRESSION})
+        SendDlgItemMessageW(hwnd, id, EM_SETLIMITTEXT, 0, 0);
     for (const TextField& f : text_fields) uSetDlgItemText(hwnd, UINT(f.id), (pool.*f.field).c_str());
     for (const NumberField& f : number_fields) set_number(hwnd, f.id, pool.*f.field);
-    set_number(hwnd, IDC_MEGABYTE_LIMIT, uint32_t(pool.megabyte_limit));
+    set_number(hwnd, IDC_MEGABYTE_LIMIT, pool.megabyte_limit);
     for (const FlagField& f : flag_fields) CheckDlgButton(hwnd, f.id, (pool.*f.field) ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void EditPoolDialog::store_controls() {
     for (const TextField& f : text_fields) pool.*f.field = dialog_text(hwnd, f.id);
     for (const NumberField& f : number_fields) pool.*f.field = parse_unsigned32(dialog_text(hwnd, f.id));
-    pool.megabyte_limit = parse_unsigned32(dialog_text(hwnd, IDC_MEGABYTE_LIMIT));
+    pool.megabyte_limit = parse_unsigned64(dialog_text(hwnd, IDC_MEGABYTE_LIMIT));
     for (const FlagField& f : flag_fields) pool.*f.field = IsDlgButtonChecked(hwnd, f.id) == BST_CHECKED;
 }
 

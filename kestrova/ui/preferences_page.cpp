@@ -3,7 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
 
 #include "host/core_api.h"
 #include "host/playlist.h"
@@ -25,15 +25,11 @@ struct Column {
     const wchar_t* title;
     int width;  // dialog units
 };
-constexpr Column columns[] = {{L"Name", 100}, {L"Priority", 30}, {L"Group", 120}, {L"Group count", 50}};
+// "Priority" takes a little of the room of "Group", whose scripts are cut anyway, so that
+// its header shows whole and the four still fit beside the list's scroll bar.
+constexpr Column columns[] = {{L"Name", 100}, {L"Priority", 36}, {L"Group", 114}, {L"Group count", 50}};
 
 const wchar_t* wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
-
-std::string number_text(uint32_t value) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%d", int(value));
-    return buffer;
-}
 
 void set_cell(HWND list, int row, int column, const std::string& text) {
     std::u16string w = orvex::utf8_to_utf16(text);
@@ -177,9 +173,9 @@ void PreferencesPageInstance::fill_list() {
     int row = 0;
     for (const Pool& pool : working_pools) {
         set_cell(list_view, row, 0, pool.name);
-        set_cell(list_view, row, 1, number_text(pool.priority));
+        set_cell(list_view, row, 1, std::to_string(pool.priority));
         set_cell(list_view, row, 2, pool.group_expression);
-        set_cell(list_view, row, 3, number_text(pool.group_count));
+        set_cell(list_view, row, 3, std::to_string(pool.group_count));
         ++row;
     }
 }

@@ -13,15 +13,24 @@ bool clamp_rect_to(ScreenRect& rect, const ScreenRect& screen) {
     return !(rect == before);
 }
 
-uint32_t parse_unsigned32(std::string_view text) {
+namespace {
+
+uint64_t parse_unsigned(std::string_view text, uint64_t max) {
     if (text.empty()) return 0;
     uint64_t value = 0;
     for (char c : text) {
         if (c < '0' || c > '9') return 0;
-        value = value * 10 + uint64_t(c - '0');
-        if (value > UINT32_MAX) return 0;
+        const uint64_t digit = uint64_t(c - '0');
+        if (value > (max - digit) / 10) return 0;
+        value = value * 10 + digit;
     }
-    return uint32_t(value);
+    return value;
 }
+
+}  // namespace
+
+uint32_t parse_unsigned32(std::string_view text) { return uint32_t(parse_unsigned(text, UINT32_MAX)); }
+
+uint64_t parse_unsigned64(std::string_view text) { return parse_unsigned(text, UINT64_MAX); }
 
 }  // namespace kestrova

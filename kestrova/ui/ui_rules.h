@@ -16,7 +16,8 @@ struct ScreenRect {
 bool clamp_rect_to(ScreenRect& rect, const ScreenRect& screen);
 
 // The value of a field that accepts digits only: text that is empty, holds anything but
-// decimal digits or does not fit 32 bits counts as 0.
+// decimal digits or does not fit the field's width counts as 0.
 uint32_t parse_unsigned32(std::string_view text);
+uint64_t parse_unsigned64(std::string_view text);
 
 }  // namespace kestrova

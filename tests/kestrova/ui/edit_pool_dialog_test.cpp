@@ -2,6 +2,8 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "host/search_filter.h"
 #include "kestrova/ui/resource.h"
@@ -26,7 +28,7 @@ TEST_F(EditPool, LoadsEveryFieldAndStoresItBack) {
     rock.group_count = 2;
     rock.track_limit = 10;
     rock.minute_limit = 60;
-    rock.megabyte_limit = (uint64_t(5) << 32) | 700;  // only the low half is shown
+    rock.megabyte_limit = (uint64_t(5) << 32) | 700;
     rock.weight_by_group_size = true;
     rock.limit_after_sort = true;
     rock.sort_limit_each_group = false;
@@ -46,7 +48,7 @@ TEST_F(EditPool, LoadsEveryFieldAndStoresItBack) {
                       {IDC_GROUP_COUNT, "2"},
                       {IDC_TRACK_LIMIT, "10"},
                       {IDC_MINUTE_LIMIT, "60"},
-                      {IDC_MEGABYTE_LIMIT, "700"}};
+                      {IDC_MEGABYTE_LIMIT, "21474837180"}};
         for (auto& f : fields) EXPECT_EQ(text_of(editor, f.id), f.text) << f.id;
         EXPECT_TRUE(checked(editor, IDC_WEIGHT_BY_GROUP_SIZE));
         EXPECT_TRUE(checked(editor, IDC_LIMIT_AFTER_SORT));
@@ -63,7 +65,7 @@ TEST_F(EditPool, LoadsEveryFieldAndStoresItBack) {
     EXPECT_EQ(list_rows(list()), Names{"Rock\t4\t%artist%\t3"});
     instance_->apply();
     Pool got = stored().pools.at(0);
-    EXPECT_EQ(got.megabyte_limit, 4096u) << "the high half is 0";
+    EXPECT_EQ(got.megabyte_limit, 4096u);
     EXPECT_EQ(got.track_limit, 0u) << "empty counts as 0";
     EXPECT_EQ(got.group_count, 3u);
     EXPECT_FALSE(got.weight_by_group_size);
@@ -83,13 +85,13 @@ TEST_F(EditPool, ANewPoolStartsWithTheDefaults) {
         EXPECT_TRUE(checked(editor, IDC_SORT_LIMIT_EACH_GROUP));
         EXPECT_FALSE(checked(editor, IDC_WEIGHT_BY_GROUP_SIZE));
         type(editor, IDC_GROUP_EXPRESSION, "%album%");
-        type(editor, IDC_MEGABYTE_LIMIT, "99999999999");
+        type(editor, IDC_PRIORITY, "99999999999");
         click(editor, IDOK);
     });
     instance_->apply();
     ASSERT_EQ(stored().pools.size(), 1u);
     EXPECT_EQ(stored().pools[0].name, "") << "an empty name is a name";
-    EXPECT_EQ(stored().pools[0].megabyte_limit, 0u) << "too large for 32 bits";
+    EXPECT_EQ(stored().pools[0].priority, 0u) << "too large for 32 bits";
     // A second pool with the empty name is a duplicate.
     with_editor(IDC_ADD, [this](HWND editor) {
         type(editor, IDC_GROUP_EXPRESSION, "%album%");
@@ -99,6 +101,88 @@ TEST_F(EditPool, ANewPoolStartsWithTheDefaults) {
         click(editor, IDCANCEL);
     });
     EXPECT_EQ(names(), Names{""});
+}
+
+// Limits of 2^32 MB and more are kept by the stored record; the editor shows them whole, an
+// OK without changes keeps them exactly, and typed past the 64-bit range a limit counts as 0
+// (no limit), as every other number field does past its range.
+TEST_F(EditPool, TheMegabyteLimitTakesTheWhole64BitRange) {
+    const uint64_t stored_limits[] = {4294967295u, uint64_t(1) << 32, 5000000000u, UINT64_MAX};
+    for (uint64_t limit : stored_limits) {
+        Pool big = pool("Big");
+        big.megabyte_limit = limit;
+        store({{big}, "", 0, 0, 0});
+        open_page();
+        with_editor(IDC_EDIT, [limit](HWND editor) {
+            EXPECT_EQ(text_of(editor, IDC_MEGABYTE_LIMIT), std::to_string(limit));
+            click(editor, IDOK);
+        });
+        instance_->apply();
+        EXPECT_EQ(stored().pools.at(0).megabyte_limit, limit);
+        leave_page();
+    }
+    struct Typed {
+        const char* text;
+        uint64_t stored;
+    } typed[] = {{"18446744073709551615", UINT64_MAX},
+                 {"5000000000", 5000000000u},
+                 {"18446744073709551616", 0},
+                 {"99999999999999999999999", 0}};
+    for (const Typed& t : typed) {
+        store({{pool("Big")}, "", 0, 0, 0});
+        open_page();
+        with_editor(IDC_EDIT, [&t](HWND editor) {
+            type(editor, IDC_MEGABYTE_LIMIT, t.text);
+            click(editor, IDOK);
+        });
+        instance_->apply();
+        EXPECT_EQ(stored().pools.at(0).megabyte_limit, t.stored) << t.text;
+        leave_page();
+    }
+}
+
+// Puts `text` on the clipboard and pastes it into the edit control `id`, replacing its text.
+void paste(HWND dialog, int id, const std::string& text) {
+    std::wstring w = to_wide(text);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (w.size() + 1) * sizeof(wchar_t));
+    ASSERT_NE(memory, nullptr);
+    memcpy(GlobalLock(memory), w.c_str(), (w.size() + 1) * sizeof(wchar_t));
+    GlobalUnlock(memory);
+    ASSERT_TRUE(OpenClipboard(dialog));
+    EmptyClipboard();
+    SetClipboardData(CF_UNICODETEXT, memory);
+    CloseClipboard();
+    HWND edit = item(dialog, id);
+    SetFocus(edit);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    SendMessageW(edit, WM_PASTE, 0, 0);
+}
+
+// Edit controls take 30 000 characters (Wine) or 32 767 (Windows) unless told otherwise.
+TEST_F(EditPool, ScriptBoxesTakeAPasteLongerThan30000Characters) {
+    auto long_text = [](std::string text, const char* word) {
+        while (text.size() <= 33000) text += word;
+        return text;
+    };
+    const std::string group = long_text("%album%", " %genre%");
+    const std::string filter = long_text("title HAS", " words");
+    const std::string sort = long_text("%tracknumber%", " %title%");
+    open_page();
+    with_editor(IDC_ADD, [&](HWND editor) {
+        paste(editor, IDC_GROUP_EXPRESSION, group);
+        paste(editor, IDC_FILTER_EXPRESSION, filter);
+        paste(editor, IDC_SORT_EXPRESSION, sort);
+        EXPECT_EQ(size_t(GetWindowTextLengthW(item(editor, IDC_GROUP_EXPRESSION))), group.size());
+        EXPECT_EQ(size_t(GetWindowTextLengthW(item(editor, IDC_FILTER_EXPRESSION))), filter.size());
+        EXPECT_EQ(size_t(GetWindowTextLengthW(item(editor, IDC_SORT_EXPRESSION))), sort.size());
+        click(editor, IDOK);
+    });
+    instance_->apply();
+    ASSERT_EQ(stored().pools.size(), 1u);
+    const Pool got = stored().pools[0];
+    EXPECT_TRUE(got.group_expression == group) << got.group_expression.size() << " bytes stored";
+    EXPECT_TRUE(got.filter_expression == filter) << got.filter_expression.size() << " bytes stored";
+    EXPECT_TRUE(got.sort_expression == sort) << got.sort_expression.size() << " bytes stored";
 }
 
 TEST_F(EditPool, ChecksRunInOrderAndFocusTheOffendingField) {
@@ -226,12 +310,12 @@ TEST_F(EditPool, ControlsFollowTheTemplateInTabOrder) {
                       {IDC_PRIORITY, {40, 233, 32, 12}},
                       {IDOK, {441, 233, 51, 14}},
                       {IDCANCEL, {496, 233, 50, 14}},
-                      {IDC_NAME_LABEL, {5, 13, 22, 8}},
-                      {IDC_TRACK_LIMIT_LABEL, {287, 44, 92, 8}},
-                      {IDC_MINUTE_LIMIT_LABEL, {287, 60, 92, 8}},
-                      {IDC_MEGABYTE_LIMIT_LABEL, {287, 76, 92, 8}},
+                      {IDC_NAME_LABEL, {5, 13, 36, 8}},
+                      {IDC_TRACK_LIMIT_LABEL, {287, 44, 95, 8}},
+                      {IDC_MINUTE_LIMIT_LABEL, {287, 60, 95, 8}},
+                      {IDC_MEGABYTE_LIMIT_LABEL, {287, 76, 95, 8}},
                       {IDC_GROUP_COUNT_LABEL, {10, 117, 93, 8}},
-                      {IDC_PRIORITY_LABEL, {9, 235, 26, 8}}};
+                      {IDC_PRIORITY_LABEL, {9, 235, 29, 8}}};
         for (auto& p : places) {
             Placement at = placement(editor, p.id, p.units);
             EXPECT_TRUE(EqualRect(&at.actual, &at.expected))

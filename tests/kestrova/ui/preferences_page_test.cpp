@@ -55,6 +55,19 @@ TEST_F(KestrovaPage, OpensOnTheStoredSettingsWithTheFirstRowSelected) {
     EXPECT_FALSE(changed());
 }
 
+TEST_F(KestrovaPage, ListsPrioritiesAndGroupCountsAsUnsignedNumbers) {
+    Pool big = pool("Big", "%album%", 4294967295u);
+    big.group_count = 2147483648u;
+    store({{big, pool("Middle", "%artist%", 2147483648u), pool("Small", "%album%", 2147483647u)}, "", 0, 0, 0});
+    open_page();
+    const Names rows{"Big\t4294967295\t%album%\t2147483648", "Middle\t2147483648\t%artist%\t1",
+                     "Small\t2147483647\t%album%\t1"};
+    EXPECT_EQ(list_rows(list()), rows);
+    // Refilled after an edit, the list shows them the same way.
+    with_editor(IDC_EDIT, [](HWND editor) { click(editor, IDOK); });
+    EXPECT_EQ(list_rows(list()), rows);
+}
+
 TEST_F(KestrovaPage, PatternTextSwitchesTheThresholdFieldsAndTheState) {
     store({{pool("Beta")}, "", 0, 0, 0});
     open_page();
@@ -301,13 +314,13 @@ TEST_F(KestrovaPage, ControlsSitWhereTheTemplatePlacesThem) {
         {IDC_EDIT, {64, 139, 50, 14}, "&Edit ..."},
         {IDC_REMOVE, {117, 139, 50, 14}, "&Remove ..."},
         {IDC_AUTOADD_GROUP, {11, 158, 319, 123}, "Autoadd"},
-        {IDC_PATTERNS_LABEL, {17, 172, 62, 24}, "Playlist patterns\n(wildcards: * and ?,\npattern separator: ;)"},
-        {IDC_MAX_ITEMS_LABEL, {17, 212, 158, 8}, "Add, when the playlist has X items or less (0 = off)"},
+        {IDC_PATTERNS_LABEL, {17, 172, 70, 36}, "Playlist patterns\n(wildcards: * and ?,\npattern separator: ;)"},
+        {IDC_MAX_ITEMS_LABEL, {17, 212, 210, 16}, "Add, when the playlist has X items or less (0 = off)"},
         {IDC_MAX_ITEMS, {230, 210, 32, 12}, nullptr},
-        {IDC_MAX_MINUTES_LABEL, {17, 230, 184, 8}, "Add, when the playlist duration is X minutes or less (0 = off)"},
+        {IDC_MAX_MINUTES_LABEL, {17, 230, 210, 16}, "Add, when the playlist duration is X minutes or less (0 = off)"},
         {IDC_MAX_MINUTES, {230, 228, 32, 12}, nullptr},
         {IDC_MAX_REMAINING_LABEL,
-         {17, 249, 198, 20},
+         {17, 249, 210, 28},
          "Add, when the playback position is X items or less from the end (0 = off; only, if playback order differs "
          "from random or shuffle)"},
         {IDC_MAX_REMAINING, {230, 247, 32, 12}, nullptr},
@@ -323,7 +336,7 @@ TEST_F(KestrovaPage, ControlsSitWhereTheTemplatePlacesThem) {
     }
     // The list view's columns, in dialog units through the page's mapping.
     EXPECT_EQ(list_columns(list()), (Names{"Name", "Priority", "Group", "Group count"}));
-    const int widths[] = {100, 30, 120, 50};
+    const int widths[] = {100, 36, 114, 50};
     for (int c = 0; c < 4; ++c) {
         RECT units{0, 0, widths[c], 0};
         MapDialogRect(page(), &units);

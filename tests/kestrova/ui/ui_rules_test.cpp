@@ -47,5 +47,23 @@ TEST(DigitField, EmptyBadOrOversizedTextIsZero) {
     for (const Case& c : cases) EXPECT_EQ(parse_unsigned32(c.text), c.value) << '"' << c.text << '"';
 }
 
+TEST(DigitField, SixtyFourBitFieldsTakeTheWholeRangeAndNothingPast) {
+    struct Case {
+        const char* text;
+        uint64_t value;
+    } cases[] = {{"", 0},
+                 {"4294967295", 4294967295u},
+                 {"4294967296", uint64_t(1) << 32},
+                 {"5000000000", 5000000000u},
+                 {"18446744073709551615", UINT64_MAX},
+                 {"018446744073709551615", UINT64_MAX},
+                 {"18446744073709551616", 0},
+                 {"18446744073709551620", 0},
+                 {"99999999999999999999", 0},
+                 {"184467440737095516150", 0},
+                 {"5x", 0}};
+    for (const Case& c : cases) EXPECT_EQ(parse_unsigned64(c.text), c.value) << '"' << c.text << '"';
+}
+
 }  // namespace
 }  // namespace kestrova
