@@ -25,9 +25,9 @@ struct Column {
     const wchar_t* title;
     int width;  // dialog units
 };
-// "Priority" takes a little of the room of "Group", whose scripts are cut anyway, so that
-// its header shows whole and the four still fit beside the list's scroll bar.
-constexpr Column columns[] = {{L"Name", 100}, {L"Priority", 36}, {L"Group", 114}, {L"Group count", 50}};
+// "Priority" takes some of the room of "Group" so that its header and the largest priority
+// show whole, and the four columns still fit beside the list's scroll bar.
+constexpr Column columns[] = {{L"Name", 100}, {L"Priority", 48}, {L"Group", 102}, {L"Group count", 50}};
 
 const wchar_t* wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
 

@@ -95,10 +95,27 @@ TEST_F(KestrovaPage, EveryLabelAndColumnHeaderShowsItsWholeText) {
     EXPECT_EQ(cut_columns(list()), Names{});
 }
 
+TEST_F(KestrovaPage, ThePriorityColumnShowsTheLargestPriorityWhole) {
+    store({{pool("Huge", "%album%", 4294967295u)}, "", 0, 0, 0});
+    open_page();
+    RECT cell{};
+    cell.top = 1;  // the first subitem: the priority
+    cell.left = LVIR_LABEL;
+    ASSERT_TRUE(SendMessageW(list(), LVM_GETSUBITEMRECT, 0, reinterpret_cast<LPARAM>(&cell)));
+    // The list view keeps a margin of its own on either side of a cell's text.
+    const int need = int(SendMessageW(list(), LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(L"4294967295")));
+    EXPECT_LE(need + 2 * 6, cell.right - cell.left);
+}
+
 TEST_F(KestrovaPage, EveryLabelOfTheEditorShowsItsWholeText) {
     open_page();
     with_editor(IDC_ADD, [](HWND editor) {
         EXPECT_EQ(cut_labels(editor), Names{});
+        // The megabyte limit holds 64 bits: its largest value fits the field's text area.
+        RECT area;
+        SendMessageW(item(editor, IDC_MEGABYTE_LIMIT), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+        SIZE need = text_size(item(editor, IDC_MEGABYTE_LIMIT), L"18446744073709551615", 0, DT_SINGLELINE);
+        EXPECT_LE(need.cx, area.right - area.left);
         click(editor, IDCANCEL);
     });
 }
