@@ -2,7 +2,6 @@
 #include <windows.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "host/search_filter.h"
@@ -141,23 +140,6 @@ TEST_F(EditPool, TheMegabyteLimitTakesTheWhole64BitRange) {
     }
 }
 
-// Puts `text` on the clipboard and pastes it into the edit control `id`, replacing its text.
-void paste(HWND dialog, int id, const std::string& text) {
-    std::wstring w = to_wide(text);
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (w.size() + 1) * sizeof(wchar_t));
-    ASSERT_NE(memory, nullptr);
-    memcpy(GlobalLock(memory), w.c_str(), (w.size() + 1) * sizeof(wchar_t));
-    GlobalUnlock(memory);
-    ASSERT_TRUE(OpenClipboard(dialog));
-    EmptyClipboard();
-    SetClipboardData(CF_UNICODETEXT, memory);
-    CloseClipboard();
-    HWND edit = item(dialog, id);
-    SetFocus(edit);
-    SendMessageW(edit, EM_SETSEL, 0, -1);
-    SendMessageW(edit, WM_PASTE, 0, 0);
-}
-
 // Edit controls take 30 000 characters (Wine) or 32 767 (Windows) unless told otherwise.
 TEST_F(EditPool, ScriptBoxesTakeAPasteLongerThan30000Characters) {
     auto long_text = [](std::string text, const char* word) {
@@ -183,6 +165,26 @@ TEST_F(EditPool, ScriptBoxesTakeAPasteLongerThan30000Characters) {
     EXPECT_TRUE(got.group_expression == group) << got.group_expression.size() << " bytes stored";
     EXPECT_TRUE(got.filter_expression == filter) << got.filter_expression.size() << " bytes stored";
     EXPECT_TRUE(got.sort_expression == sort) << got.sort_expression.size() << " bytes stored";
+}
+
+// Typing takes digits only, a paste takes any text: the field shows it and it counts as 0.
+TEST_F(EditPool, APastedNonDigitMakesANumberZero) {
+    Pool p = pool("Pasted", "%album%", 7);
+    p.megabyte_limit = 9;
+    store({{p}, "", 0, 0, 0});
+    open_page();
+    with_editor(IDC_EDIT, [](HWND editor) {
+        type(editor, IDC_PRIORITY, "5x");
+        EXPECT_EQ(text_of(editor, IDC_PRIORITY), "5");
+        paste(editor, IDC_PRIORITY, "5x");
+        paste(editor, IDC_MEGABYTE_LIMIT, "1 000");
+        EXPECT_EQ(text_of(editor, IDC_PRIORITY), "5x");
+        EXPECT_EQ(text_of(editor, IDC_MEGABYTE_LIMIT), "1 000");
+        click(editor, IDOK);
+    });
+    instance_->apply();
+    EXPECT_EQ(stored().pools.at(0).priority, 0u);
+    EXPECT_EQ(stored().pools.at(0).megabyte_limit, 0u);
 }
 
 TEST_F(EditPool, ChecksRunInOrderAndFocusTheOffendingField) {

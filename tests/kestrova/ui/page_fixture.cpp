@@ -1,5 +1,7 @@
 #include "tests/kestrova/ui/page_fixture.h"
 
+#include <cstring>
+
 #include "host/streams.h"
 #include "orvex/app/config_store.h"
 
@@ -55,6 +57,22 @@ HWND make_frame() {
 }
 
 }  // namespace
+
+void paste(HWND dialog, int id, const std::string& text) {
+    std::wstring w = orvex::test_gui::to_wide(text);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (w.size() + 1) * sizeof(wchar_t));
+    ASSERT_NE(memory, nullptr);
+    memcpy(GlobalLock(memory), w.c_str(), (w.size() + 1) * sizeof(wchar_t));
+    GlobalUnlock(memory);
+    ASSERT_TRUE(OpenClipboard(dialog));
+    EmptyClipboard();
+    SetClipboardData(CF_UNICODETEXT, memory);
+    CloseClipboard();
+    HWND edit = orvex::test_gui::item(dialog, id);
+    SetFocus(edit);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    SendMessageW(edit, WM_PASTE, 0, 0);
+}
 
 void KestrovaPage::SetUp() {
     shared_seam_enable(true);

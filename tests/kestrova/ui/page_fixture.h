@@ -40,6 +40,9 @@ inline Pool pool(const std::string& name, const std::string& group = "%album%", 
     return p;
 }
 
+// Puts `text` on the clipboard and pastes it into the edit control `id`, replacing its text.
+void paste(HWND dialog, int id, const std::string& text);
+
 class StateCallback : public orvex::preferences_page_callback {
 public:
     void on_state_changed() override { ++calls; }

@@ -192,6 +192,16 @@ TEST_F(KestrovaPage, EditAndOkWithoutChangesMarksThePageChanged) {
     });
     EXPECT_EQ(list_rows(list()), rows);
     EXPECT_TRUE(changed());
+    instance_->apply();
+    // Unlike typed text, a pool list edited back to what is stored still counts as changed.
+    shared_seam_answer_message_box(IDYES);
+    click(page(), IDC_REMOVE);
+    with_editor(IDC_ADD, [](HWND editor) {
+        type(editor, IDC_PRIORITY, "1");
+        fill_and_ok(editor, "Jazz");
+    });
+    EXPECT_EQ(list_rows(list()), rows);
+    EXPECT_TRUE(changed());
 }
 
 TEST_F(KestrovaPage, CancelLeavesTheListAndStateAsTheyWere) {
@@ -240,6 +250,11 @@ TEST_F(KestrovaPage, ThresholdFieldsTakeDigitsAndCountBadTextAsZero) {
     EXPECT_TRUE(changed());
     instance_->apply();
     EXPECT_EQ(stored().max_items, 0);
+    // A paste is not filtered: the field shows the text and counts it as 0.
+    paste(page(), IDC_MAX_REMAINING, "3a");
+    EXPECT_EQ(text_of(page(), IDC_MAX_REMAINING), "3a");
+    instance_->apply();
+    EXPECT_EQ(stored().max_remaining, 0);
 }
 
 TEST_F(KestrovaPage, ApplyWritesEverythingAndLeavingWithoutApplyWritesNothing) {
