@@ -317,7 +317,7 @@ int32_t match_piece(std::string_view value, const std::string& folded, size_t& a
 int32_t flat_equals(const Node& n, const TrackView& track, Query::Pass* pass, std::string& scratch) {
     size_t at = 0;
     size_t first = 0;
-    if (pass && n.pieces[0].field) {
+    if (pass && !n.pieces.empty() && n.pieces[0].field) {
         if (const char* v = stored_value(*n.pieces[0].field, track)) {
             auto& answer = pass->answer(&n, v);
             if (answer.node != &n || answer.value != v) {

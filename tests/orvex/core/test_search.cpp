@@ -117,7 +117,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"\"%artist% - %album%\" IS \"? - post\"", ""}, Case{"\"[%comment%]\" PRESENT", "3"},
                       Case{"\"%comment%\" MISSING", "1,2,4,5,6"}, Case{"\"$if(%comment%,x,y)\" IS y", "1,2,4,5,6"},
                       Case{"\"%ALBUM%\" HAS black", "3"}, Case{"\"$add(%date%,1)\" EQUAL 1960", "1"},
-                      Case{"\"%length_seconds%\" GREATER 300", "1,4"}));
+                      Case{"\"%length_seconds%\" GREATER 300", "1,4"},
+                      // A pool without a group expression asks for the empty script's value.
+                      Case{"\"\" IS \"\"", "1,2,3,4,5,6"}, Case{"\"\" IS x", ""}));
 
 INSTANTIATE_TEST_SUITE_P(Quoting, SearchQueries,
                          ::testing::Values(Case{"album IS \"Say \\\"Hi\\\" \\\\ (AND) OR NOT\"", "6"},
