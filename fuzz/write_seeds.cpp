@@ -63,6 +63,14 @@ void write_wavs(const fs::path& dir) {
     put(dir / "float32.wav", make_wav({3, 1, 22050, 32, {}}, sine(440, 0.5, 22050, 1, 4)));
 }
 
+// The expressions of the seed pools, each in a file of its own.
+void write_expressions(const fs::path& dir) {
+    int n = 0;
+    for (const kestrova::Pool& pool : kestrova::pools.items())
+        for (const std::string* text : {&pool.group_expression, &pool.sort_expression, &pool.filter_expression})
+            if (!text->empty()) put(dir / ("expression" + std::to_string(++n)), Bytes(text->begin(), text->end()));
+}
+
 void write_quenby(const fs::path& dir) {
     put(dir / "preset1", preset(1));
     put(dir / "preset2", preset(2));
@@ -103,7 +111,13 @@ Bytes pool_list() {
     rock.minute_limit = 60;
     rock.weight_by_group_size = true;
     rock.sort_limit_each_group = false;
-    kestrova::pools.set_items({albums, rock});
+    kestrova::Pool decades;
+    decades.name = "Seventies";
+    decades.group_expression = "[%album artist% - ]$if2(%album%,%directoryname%)";
+    decades.sort_expression = "$num(%tracknumber%,3) $lower(%title%)";
+    decades.filter_expression = "\"$left(%date%,3)\" IS 197 AND NOT genre MISSING OR (comment HAS \"(a)\")";
+    decades.track_limit = 40;
+    kestrova::pools.set_items({albums, rock, decades});
     Bytes out;
     orvex::stream_writer_buffer writer(out);
     kestrova::pools.get_data_raw(writer, orvex::abort_never());
@@ -123,6 +137,7 @@ int main(int argc, char** argv) {
     write_wavs(root / "fuzz_wav_reader");
     write_quenby(root / "fuzz_quenby_settings");
     put(root / "fuzz_kestrova_pools" / "pool_list", pool_list());
+    write_expressions(root / "fuzz_titleformat_search");
     const Bytes stream = config_stream();
     put(root / "fuzz_kestrova_pools" / "config_stream", stream);
     put(root / "fuzz_host_config" / "config_stream", stream);
