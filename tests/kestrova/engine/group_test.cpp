@@ -276,6 +276,14 @@ TEST_F(Groups, ExpressionTheQueryRefusesAddsNothing) {
     EXPECT_TRUE(result.is_empty());
 }
 
+// Without an expression every track has the empty value: one group of them all.
+TEST_F(Groups, EmptyExpressionIsOneGroupOfEveryTrack) {
+    load(album("A", 2));
+    orvex::metadb_handle_list result;
+    add_group(pool("p", ""), 0, library(), result);
+    EXPECT_EQ(result.get_count(), 2u);
+}
+
 // The help file's advice for literal text and separators in a "Group by" script: the written
 // alternatives work, the forms they replace select nothing.
 TEST_F(Groups, GroupExpressionsTheHelpRecommends) {
