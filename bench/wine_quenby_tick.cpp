@@ -1,8 +1,9 @@
 // The spectrum view's whole tick as a Windows program, timed in-process for the run under
 // Wine: the host's spectrum for N = 8192 stereo, the level and peak phases, the drawing phase
 // for 88 notes at 900 x 300 pixels and the paint's copy, beside the floor of the same run (a
-// bare BitBlt of the client area). Then the object counts over many ticks, resizes and loads,
-// and the process's CPU time while a playing view is hidden.
+// bare BitBlt of the client area from a bitmap like the back buffer). Then the object counts
+// over many ticks, resizes and loads, and the process's CPU time while a playing view is
+// hidden.
 //   tools/wine-run build/win64/bench/bench_quenby_wine.exe [TICKS] [HIDDEN_SECONDS]
 #include <windows.h>
 
@@ -192,13 +193,18 @@ void tick_figures(orvex::core::Host& host, HWND window, int ticks) {
     constexpr int width = 900, height = 300;
     HDC screen = GetDC(window);
     quenby::Surface back;
-    back.create(screen, width, height);
-    quenby::SpectrumRenderer::prepare_back_buffer(back.dc());
+    quenby::SpectrumRenderer::make_back_buffer(back, screen, width, height);
     renderer.layout(back, width, height);
-    quenby::Surface plain;
-    plain.create(screen, width, height);
+    // The floor's bare copies: from a bitmap like the view's back buffer, and from a bitmap
+    // compatible with the screen, both holding the view's picture (a section never written
+    // would read the same page of zeros over and over).
+    quenby::Surface plain, compatible;
+    quenby::SpectrumRenderer::make_back_buffer(plain, screen, width, height);
+    compatible.create(screen, width, height);
+    for (const quenby::Surface* floor_source : {&plain, &compatible})
+        BitBlt(floor_source->dc(), 0, 0, width, height, back.dc(), 0, 0, SRCCOPY);
 
-    Clock::duration analysis{}, drawing{}, copy{}, floor{};
+    Clock::duration analysis{}, drawing{}, copy{}, floor{}, compatible_floor{};
     for (int i = 0; i < ticks; ++i) {
         advance(host);
         const Clock::duration host_before = timed.spent;
@@ -213,10 +219,14 @@ void tick_figures(orvex::core::Host& host, HWND window, int ticks) {
         BitBlt(screen, 0, 0, width, height, plain.dc(), 0, 0, SRCCOPY);
         GdiFlush();
         auto t4 = Clock::now();
+        BitBlt(screen, 0, 0, width, height, compatible.dc(), 0, 0, SRCCOPY);
+        GdiFlush();
+        auto t5 = Clock::now();
         analysis += (t1 - t0) - (timed.spent - host_before);
         drawing += t2 - t1;
         copy += t3 - t2;
         floor += t4 - t3;
+        compatible_floor += t5 - t4;
     }
     ReleaseDC(window, screen);
     const double host_us = micros(timed.spent) / ticks, analysis_us = micros(analysis) / ticks;
@@ -226,7 +236,9 @@ void tick_figures(orvex::core::Host& host, HWND window, int ticks) {
                 analysis_us, drawing_us, copy_us);
     std::printf("  whole tick    %8.1f   (drawing + copy %.1f; without the host's spectrum %.1f)\n",
                 host_us + analysis_us + drawing_us + copy_us, drawing_us + copy_us, analysis_us + drawing_us + copy_us);
-    std::printf("  floor: a bare BitBlt of the client area %.1f\n", micros(floor) / ticks);
+    std::printf("  floor: a bare BitBlt of the client area %.1f (from a bitmap compatible with the screen %.1f)\n",
+                micros(floor) / ticks, micros(compatible_floor) / ticks);
+    std::printf("  back buffer: %s\n", back.bits() ? "32-bit section, drawn without GDI" : "compatible bitmap, GDI");
     drawing_by_kind(host, timed, settings, analyzer, renderer, back, ticks);
 }
 

@@ -88,12 +88,15 @@ public:
         bitmap_ = nullptr;
         previous_ = nullptr;
         bits_ = nullptr;
+        bit_count_ = 0;
         width_ = height_ = 0;
     }
 
     HDC dc() const { return dc_; }
     // The pixels of a section made by create_section, top row first; null otherwise.
     void* bits() const { return bits_; }
+    // Bits per pixel of a section made by create_section; 0 otherwise.
+    int bit_count() const { return bit_count_; }
     int width() const { return width_; }
     int height() const { return height_; }
     explicit operator bool() const { return dc_ != nullptr; }
@@ -120,6 +123,7 @@ private:
         previous_ = SelectObject(dc_, bitmap_);
         SelectObject(dc_, GetStockObject(DC_BRUSH));
         bits_ = compatible_first ? nullptr : bits;
+        bit_count_ = compatible_first ? 0 : section_bits;
         width_ = width;
         height_ = height;
         return true;
@@ -129,6 +133,7 @@ private:
     HBITMAP bitmap_ = nullptr;
     HGDIOBJ previous_ = nullptr;
     void* bits_ = nullptr;
+    int bit_count_ = 0;
     int width_ = 0, height_ = 0;
 };
 

@@ -51,6 +51,12 @@ void SpectrumRenderer::prepare_back_buffer(HDC dc) {
     SetStretchBltMode(dc, COLORONCOLOR);
 }
 
+bool SpectrumRenderer::make_back_buffer(Surface& back, HDC like, int width, int height) {
+    if (!back.create_section(like, width, height, 32) && !back.create(like, width, height)) return false;
+    prepare_back_buffer(back.dc());
+    return true;
+}
+
 void SpectrumRenderer::layout(const Surface& back, int client_width, int client_height) {
     HDC dc = back.dc();
     t_font_description description;
@@ -74,22 +80,18 @@ void SpectrumRenderer::layout(const Surface& back, int client_width, int client_
     bar_image_.reset();
     if (bar_image_.create(dc, g.bar_image_width, g.height))
         fill_gradient(bar_image_.dc(), settings_, g.bar_image_width, g.height);
-    make_frame(back);
+    attach_frame(back);
     analyzer_.clear_hidden_peaks();
 }
 
-void SpectrumRenderer::make_frame(const Surface& back) {
+void SpectrumRenderer::attach_frame(const Surface& back) {
     const Geometry& g = geometry_;
-    if (!frame_.create(back.dc(), g.total, g.height)) return;
-    HDC dc = frame_.dc();
-    prepare_back_buffer(dc);
-    BitBlt(dc, 0, 0, g.total, g.height, back.dc(), g.left, g.top, SRCCOPY);
-    POINT origin;
-    SetViewportOrgEx(dc, -g.left, -g.top, &origin);
-    draw_bars_background(dc);
-    SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
-    frame_.keep_background(g.notes);
+    frame_.reset();
+    if (!back.bits()) return;
+    draw_bars_background(back.dc());
+    if (!frame_.attach(back, g.left, g.top, g.total, g.height, g.notes)) return;
     frame_.take_image(bar_image_.dc(), g.bar_image_width, g.height);
+    if (settings_.bar_style == 2) frame_.take_stretch_rows(back.dc());
 }
 
 void SpectrumRenderer::draw_key_separators(HDC dc) const {
@@ -151,9 +153,8 @@ void SpectrumRenderer::draw(const Surface& back) const {
     if (!back) return;
     HDC dc = back.dc();
     const Geometry& g = geometry_;
-    if (frame_) {
+    if (frame_.attached_to(back)) {
         compose_frame();
-        BitBlt(dc, g.left, g.top, g.total, g.height, frame_.dc(), 0, 0, SRCCOPY);
         return;
     }
     const auto& notes = analyzer_.notes();
@@ -172,47 +173,50 @@ void SpectrumRenderer::draw(const Surface& back) const {
 }
 
 // The same bars and peaks as draw_bar and draw_peak, in the frame's coordinates (the bars
-// rectangle's top left at 0, 0).
+// rectangle's top left at 0, 0), written into the back buffer's pixels. Only what differs from
+// the last tick is written: a bar of the same height as the one still intact in its slot is
+// left as it is, and in the styles whose rows look the same at every height (0, 3 and 5) a
+// bar that grew gets only its new rows.
 void SpectrumRenderer::compose_frame() const {
     const Geometry& g = geometry_;
     const auto& notes = analyzer_.notes();
     const int H = g.height, bw = g.bar_image_width;
-    const bool image = frame_.has_image();
+    const uint8_t style = settings_.bar_style;
+    const bool rows_by_position = style == 0 || style == 3 || style == 5;
     GdiFlush();
     for (int k = 0; k < g.notes; ++k) {
         const NoteRecord& note = notes[size_t(settings_.note_first + k)];
         const int x = g.spacing + k * g.bar_width;
         const int h = std::clamp(analyzer_.level_to_height(note.level, g.pixels_per_db), 0, H);
         const int y = H - h;
+        const int intact = frame_.intact_bar(k);
         frame_.restore(k, x, bw, y);
-        if (h > 0) switch (settings_.bar_style) {
+        const int rows = rows_by_position && intact >= 0 ? std::max(0, h - intact) : intact == h ? 0 : h;
+        if (rows > 0) switch (style) {
                 case 3:
-                case 4: frame_.fill(x, y, bw, h, fill_style_colour(settings_, g, k, h)); break;
-                case 0:
-                    if (image) frame_.copy_image_rows(x, y, bw, H - h, h);
-                    break;
-                case 2:
-                    // The system's own stretch, so that the rows it keeps are the same.
-                    if (image) StretchBlt(frame_.dc(), x, y, bw, h, bar_image_.dc(), 0, 0, bw, H, SRCCOPY);
-                    break;
-                default:
-                    if (image) frame_.copy_image_rows(x, y, bw, 0, h);
-                    break;
+                case 4: frame_.fill(x, y, bw, rows, fill_style_colour(settings_, g, k, h)); break;
+                case 0: frame_.copy_image_rows(x, y, bw, y, rows); break;
+                case 2: frame_.stretch_image(x, y, bw, h); break;
+                // Style 5's image has the same pixels in every row.
+                default: frame_.copy_image_rows(x, y, bw, 0, rows); break;
             }
+        frame_.set_intact_bar(k, h);
         if (!settings_.has(peaks)) continue;
         const int p = analyzer_.level_to_height(note.peak, g.pixels_per_db);
         if (p < 0 || p >= H) continue;
         const int row = H - p - 1;
         frame_.painted(k, row);
-        const int source = peak_image_row(settings_.bar_style, H, p);
+        // A peak below the bar's top (levels recomputed without moving the peaks) spoils the
+        // bar: only the rows under it stay reusable, and only where rows go by position.
+        if (row >= y) frame_.set_intact_bar(k, rows_by_position ? H - row - 1 : -1);
+        const int source = peak_image_row(style, H, p);
         if (settings_.has(use_peak_color))
             frame_.fill(x, row, bw, 1, settings_.peak_color);
         else if (source < 0)
             frame_.fill(x, row, bw, 1, gradient_color(*settings_.bar_colors, uint32_t(k), uint32_t(g.notes - 1)));
-        else if (image)
+        else
             frame_.copy_image_rows(x, row, bw, source, 1);
     }
-    GdiFlush();
 }
 
 void SpectrumRenderer::draw_bar(HDC dc, int k, int x, int h) const {

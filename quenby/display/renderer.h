@@ -25,6 +25,10 @@ public:
 
     // Gives a new back buffer the text and stretch modes the drawing relies on.
     static void prepare_back_buffer(HDC dc);
+    // A back buffer of width x height like `like`, prepared: a 32-bit section, whose pixels a
+    // tick writes without a GDI call, or where that cannot be made a bitmap compatible with
+    // `like` (or a 24-bit section), which a tick draws into with GDI calls.
+    static bool make_back_buffer(Surface& back, HDC like, int width, int height);
 
     // Geometry, the static parts of the picture, the bar image, and the peaks of hidden
     // notes cleared. The label font is selected only while this runs.
@@ -32,7 +36,8 @@ public:
     // Key columns, grid lines, bars and peaks inside the bars rectangle.
     void draw(const Surface& back) const;
 
-    // Both images made by layout: the bar image, then the composed bars rectangle.
+    // What layout made for the back buffer: the bar image and the frame on the back buffer.
+    // Before the back buffer goes.
     void free_images() {
         bar_image_.reset();
         frame_.reset();
@@ -46,7 +51,7 @@ private:
     void draw_note_labels(HDC dc) const;
     void draw_key_separators(HDC dc) const;
     void draw_bars_background(HDC dc) const;
-    void make_frame(const Surface& back);
+    void attach_frame(const Surface& back);
     void compose_frame() const;
     void draw_bar(HDC dc, int k, int x, int h) const;
     void draw_peak(HDC dc, int k, int x, int p) const;
@@ -55,8 +60,8 @@ private:
     SpectrumAnalyzer& analyzer_;
     Geometry geometry_;
     Surface bar_image_;
-    // Where a tick composes the bars rectangle before one copy to the back buffer. Without it
-    // the tick draws every fill and copy into the back buffer itself.
+    // How a tick composes the bars rectangle in a back buffer that is a 32-bit section. With
+    // another back buffer the tick draws every fill and copy with GDI.
     mutable BarsFrame frame_;
 };
 

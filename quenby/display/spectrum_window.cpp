@@ -284,8 +284,7 @@ void SpectrumWindow::on_paint() {
     if (paint.empty()) return;
     last_paint_ = last_tick_;
     if (!back_buffer_) {
-        if (!back_buffer_.create(paint.dc(), client_width_, client_height_)) return;
-        SpectrumRenderer::prepare_back_buffer(back_buffer_.dc());
+        if (!SpectrumRenderer::make_back_buffer(back_buffer_, paint.dc(), client_width_, client_height_)) return;
         layout(false);
         auto playback = orvex::standard_api_create_t<orvex::playback_control>();
         if (playback->is_playing() && !playback->is_paused()) start_timer();

@@ -1,8 +1,11 @@
 // Whole frames of the renderer against a straightforward drawing of the same frame: every
 // column filled on its own each tick, grid lines over them, then one copy or fill per bar and
-// per peak. Both start from the same layout; every pixel of the back buffer must agree, for
-// every bar style, both peak modes, the key-colour choices, grid lines, spacing and labels,
-// over several ticks so that what one tick drew has to be gone in the next.
+// per peak (the system's stretch for "Vertical C"). Both start from the same layout; every
+// pixel of the back buffer must agree, for every bar style, both peak modes, the key-colour
+// choices, grid lines, spacing and labels, over several ticks so that what one tick drew has
+// to be gone in the next, or stay where it is still right; and for both kinds of back
+// buffer: the 32-bit section a view makes, whose pixels a tick writes itself, and a
+// compatible bitmap, which a tick draws into with GDI.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -113,14 +116,20 @@ struct FrameCase {
 };
 
 // Levels and peaks that reach every kind of height on some note: nothing, a pixel, the
-// middle, the top and beyond it; each tick shifts them so that bars shrink and grow.
+// middle, the top and beyond it; each tick shifts them so that bars shrink and grow. Tick 3
+// keeps tick 2's levels with the peaks moved, tick 4 puts some peaks below the top of their
+// bars (as when levels are worked out again without moving the peaks), tick 5 lets those
+// bars grow a little over them, and tick 6 goes back to tick 1's levels.
 void set_levels(SpectrumAnalyzer& analyzer, const SpectrumSettings& s, int tick) {
     const float range = float(s.amplitude_max - s.amplitude_min);
+    const int level_tick = tick >= 3 && tick <= 5 ? 2 : tick == 6 ? 1 : tick;
     for (int n = 0; n < int(analyzer.notes().size()); ++n) {
         NoteRecord& note = analyzer.notes()[size_t(n)];
-        const int step = (n * 7 + tick * 5) % 23;
+        int step = (n * 7 + level_tick * 5) % 23;
+        if (tick == 5 && step != 0) step = std::min(step + 3, 22);
         note.level = step == 0 ? -100.0f : float(s.amplitude_min) + range * float(step - 2) / 18.0f;
         note.peak = std::max(note.level, float(s.amplitude_min) + range * float((n * 5 + tick * 3) % 21 - 1) / 18.0f);
+        if (tick == 4 && n % 3 == 0) note.peak = note.level - range * float(n % 4 + 1) / 18.0f;
     }
 }
 
@@ -136,37 +145,44 @@ TEST(RendererFrames, EveryStyleAndPeakModeMatchesThePlainDrawingPixelForPixel) {
         {"one colour", 900, 300, labels, 0, 1},
         {"narrow and clipped", 120, 90, labels | keys, 0, 6},
         {"short", 500, 24, labels | grid, 0, 6},
+        {"tall", 260, 700, labels | grid, 0, 6},
+        {"tall and narrow, clipped", 60, 530, keys, 0, 6},
     };
     HDC screen = GetDC(nullptr);
     for (const FrameCase& c : cases)
-        for (int peak_colour = 0; peak_colour < 2; ++peak_colour)
-            for (uint8_t style = 0; style < 6; ++style) {
-                SpectrumSettings s{};
-                load_preset(s, 1);
-                s.font = test_font();
-                s.flags = (s.flags | c.flags_on | peaks) & ~c.flags_off;
-                s.flags = peak_colour ? (s.flags | use_peak_color) : (s.flags & ~uint32_t(use_peak_color));
-                s.white_key_color = 0x203040;
-                s.black_key_color = 0x402010;
-                s.bar_colors->resize(size_t(c.colours));
-                s.bar_style = style;
-                SpectrumAnalyzer analyzer(s);
-                SpectrumRenderer renderer(s, analyzer), plain(s, analyzer);
-                Surface got, want;
-                ASSERT_TRUE(got.create(screen, c.width, c.height));
-                ASSERT_TRUE(want.create(screen, c.width, c.height));
-                for (const Surface* back : {&got, &want}) SpectrumRenderer::prepare_back_buffer(back->dc());
-                renderer.layout(got, c.width, c.height);
-                plain.layout(want, c.width, c.height);
-                for (int tick = 0; tick < 3; ++tick) {
-                    set_levels(analyzer, s, tick);
-                    renderer.draw(got);
-                    draw_plainly(want.dc(), s, analyzer, plain.geometry(), plain.bar_image().dc());
-                    EXPECT_EQ(first_difference(pixels_of(got), pixels_of(want), c.width), "")
-                        << c.name << ", style " << int(style) << (peak_colour ? ", peak colour" : ", peaks by style")
-                        << ", tick " << tick;
+        for (int section = 0; section < 2; ++section)
+            for (int peak_colour = 0; peak_colour < 2; ++peak_colour)
+                for (uint8_t style = 0; style < 6; ++style) {
+                    SpectrumSettings s{};
+                    load_preset(s, 1);
+                    s.font = test_font();
+                    s.flags = (s.flags | c.flags_on | peaks) & ~c.flags_off;
+                    s.flags = peak_colour ? (s.flags | use_peak_color) : (s.flags & ~uint32_t(use_peak_color));
+                    s.white_key_color = 0x203040;
+                    s.black_key_color = 0x402010;
+                    s.bar_colors->resize(size_t(c.colours));
+                    s.bar_style = style;
+                    SpectrumAnalyzer analyzer(s);
+                    SpectrumRenderer renderer(s, analyzer), plain(s, analyzer);
+                    Surface got, want;
+                    if (section)
+                        ASSERT_TRUE(SpectrumRenderer::make_back_buffer(got, screen, c.width, c.height));
+                    else
+                        ASSERT_TRUE(got.create(screen, c.width, c.height));
+                    ASSERT_EQ(bool(got.bits()), bool(section));
+                    ASSERT_TRUE(want.create(screen, c.width, c.height));
+                    for (const Surface* back : {&got, &want}) SpectrumRenderer::prepare_back_buffer(back->dc());
+                    renderer.layout(got, c.width, c.height);
+                    plain.layout(want, c.width, c.height);
+                    for (int tick = 0; tick < 7; ++tick) {
+                        set_levels(analyzer, s, tick);
+                        renderer.draw(got);
+                        draw_plainly(want.dc(), s, analyzer, plain.geometry(), plain.bar_image().dc());
+                        EXPECT_EQ(first_difference(pixels_of(got), pixels_of(want), c.width), "")
+                            << c.name << (section ? ", section" : ", compatible bitmap") << ", style " << int(style)
+                            << (peak_colour ? ", peak colour" : ", peaks by style") << ", tick " << tick;
+                    }
                 }
-            }
     ReleaseDC(nullptr, screen);
 }
 

@@ -67,9 +67,8 @@ protected:
 
     void render(int width, int height) {
         HDC screen = GetDC(nullptr);
-        ASSERT_TRUE(back.create(screen, width, height));
+        ASSERT_TRUE(SpectrumRenderer::make_back_buffer(back, screen, width, height));
         ReleaseDC(nullptr, screen);
-        SpectrumRenderer::prepare_back_buffer(back.dc());
         renderer.layout(back, width, height);
         renderer.draw(back);
         e = expect(s, width, height);
