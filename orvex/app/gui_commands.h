@@ -47,10 +47,15 @@ void register_preferences_commands(GuiCommands& commands);  // prefs
 // Shared by handlers.
 HWND find_top_level_window(const std::string& caption);  // visible, of this process; CommandError if none
 std::string window_text(HWND window);
-// A virtual-key code as a number or a name ("apps", "enter", "esc", "tab", "a" ...).
-UINT parse_virtual_key(const std::string& text);
+struct KeyPress {
+    UINT vk = 0;
+    bool alt = false;  // held down around the key, as for a mnemonic
+};
+// A virtual-key code as a number or a name ("apps", "enter", "esc", "tab", "a" ...), with
+// "alt+" before it for the key pressed while Alt is held.
+KeyPress parse_virtual_key(const std::string& text);
 // A key press (down and up) to `target`, through IsDialogMessage of `dialog` when given,
 // as the message loop delivers it.
-void press_key(HWND target, HWND dialog, UINT vk);
+void press_key(HWND target, HWND dialog, KeyPress key);
 
 }  // namespace orvex::app

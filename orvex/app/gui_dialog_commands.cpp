@@ -206,11 +206,11 @@ void dialog_command(GuiSession& s, CommandWords& words) {
         return !reason.empty();
     };
     if (what == "key") {
-        const UINT vk = parse_virtual_key(words.take("virtual key"));
+        const KeyPress key = parse_virtual_key(words.take("virtual key"));
         words.finish();
         if (refused(nullptr, "")) return;
         HWND focus = GetFocus();
-        press_key(focus && (focus == dialog || IsChild(dialog, focus)) ? focus : dialog, dialog, vk);
+        press_key(focus && (focus == dialog || IsChild(dialog, focus)) ? focus : dialog, dialog, key);
         return;
     }
     const std::string id_text = words.take("control id");

@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <string_view>
 
 #include "orvex/app/gui_commands.h"
 #include "orvex/app/layout_host.h"
@@ -92,33 +93,59 @@ constexpr KeyName key_names[] = {
 
 }  // namespace
 
-UINT parse_virtual_key(const std::string& text) {
-    if (!text.empty() && std::isdigit(static_cast<unsigned char>(text[0]))) {
-        uint32_t vk = parse_index(text, "virtual key");
-        if (vk == 0 || vk > 254) throw CommandError("not a valid virtual key: " + text);
-        return vk;
-    }
+KeyPress parse_virtual_key(const std::string& text) {
+    constexpr std::string_view alt_prefix = "alt+";
     std::string lower;
     for (char c : text) lower += char(std::tolower(static_cast<unsigned char>(c)));
+    KeyPress key;
+    if (lower.size() > alt_prefix.size() && lower.compare(0, alt_prefix.size(), alt_prefix) == 0) {
+        key.alt = true;
+        lower.erase(0, alt_prefix.size());
+    }
+    if (!lower.empty() && std::isdigit(static_cast<unsigned char>(lower[0]))) {
+        uint32_t vk = parse_index(lower, "virtual key");
+        if (vk == 0 || vk > 254) throw CommandError("not a valid virtual key: " + text);
+        key.vk = vk;
+        return key;
+    }
     for (const KeyName& k : key_names)
-        if (lower == k.name) return k.vk;
-    if (lower.size() == 1 && std::isalnum(static_cast<unsigned char>(lower[0])))
-        return UINT(std::toupper(static_cast<unsigned char>(lower[0])));
+        if (lower == k.name) {
+            key.vk = k.vk;
+            return key;
+        }
+    if (lower.size() == 1 && std::isalnum(static_cast<unsigned char>(lower[0]))) {
+        key.vk = UINT(std::toupper(static_cast<unsigned char>(lower[0])));
+        return key;
+    }
     throw CommandError("not a valid virtual key: " + text);
 }
 
-void press_key(HWND target, HWND dialog, UINT vk) {
+void press_key(HWND target, HWND dialog, KeyPress key) {
     // As the message loop would deliver it: through the dialog's navigation when there is one.
+    // With Alt held the key comes as a system key (its character a WM_SYSCHAR, a mnemonic);
+    // Alt's release after another key is a plain key-up, which opens no menu.
     const unsigned long menus = MessageWatch::context_menus();
-    for (UINT message : {UINT(WM_KEYDOWN), UINT(WM_KEYUP)}) {
-        MSG msg{target, message, vk, message == WM_KEYDOWN ? LPARAM(1) : LPARAM(0xC0000001), GetTickCount(), {}};
-        if (dialog && IsDialogMessageW(dialog, &msg)) continue;
+    const LPARAM held = key.alt ? LPARAM(1) << 29 : 0;  // the context code: Alt is down
+    // The characters a key makes are handled within the command too, so that a dialog a
+    // mnemonic opens is up when the command returns, as after a click.
+    auto handle = [&](MSG& msg) {
+        if (dialog && IsDialogMessageW(dialog, &msg)) return;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
-        for (MSG chr; PeekMessageW(&chr, target, WM_CHAR, WM_DEADCHAR, PM_REMOVE);) DispatchMessageW(&chr);
-    }
+    };
+    auto deliver = [&](UINT message, UINT vk, LPARAM lparam) {
+        MSG msg{target, message, vk, lparam, GetTickCount(), {}};
+        handle(msg);
+        for (MSG chr; PeekMessageW(&chr, target, WM_CHAR, WM_DEADCHAR, PM_REMOVE) ||
+                      PeekMessageW(&chr, target, WM_SYSCHAR, WM_SYSDEADCHAR, PM_REMOVE);)
+            handle(chr);
+    };
+    if (key.alt) deliver(WM_SYSKEYDOWN, VK_MENU, held | 1);
+    deliver(key.alt ? WM_SYSKEYDOWN : WM_KEYDOWN, key.vk, held | 1);
+    deliver(key.alt ? WM_SYSKEYUP : WM_KEYUP, key.vk, held | LPARAM(0xC0000001));
+    if (key.alt) deliver(WM_KEYUP, VK_MENU, LPARAM(0xC0000001));
     // The menu key's release asks for the context menu at no point (-1, -1).
-    if (vk == VK_APPS && MessageWatch::context_menus() == menus && IsWindow(target))
+    if (key.vk == VK_APPS && !key.alt && MessageWatch::context_menus() == menus && IsWindow(target))
         SendMessageW(target, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(target), MAKELPARAM(-1, -1));
 }
 
@@ -177,6 +204,14 @@ void element_command(GuiSession& s, CommandWords& words) {
         words.finish();
         if (w == 0 || h == 0 || w > 16384 || h > 16384) throw CommandError("not a valid size: " + std::to_string(w) + " " + std::to_string(h));
         s.main.fit_layout(s.layout.size_for_client(index, int(w), int(h)));
+        // The main window cannot grow past what the screen allows: say so rather than go on
+        // with another size.
+        RECT got;
+        GetClientRect(s.layout.place(index).window, &got);
+        if (got.right != LONG(w) || got.bottom != LONG(h))
+            throw CommandError("element " + std::to_string(index) + " cannot be " + std::to_string(w) + " x " +
+                               std::to_string(h) + " on this screen: it is " + std::to_string(got.right) + " x " +
+                               std::to_string(got.bottom));
     } else if (what == "mouse") {
         const size_t index = element_index(s, words);
         const std::string action = words.take("mouse action");
@@ -190,11 +225,11 @@ void element_command(GuiSession& s, CommandWords& words) {
         send_mouse(s.layout.place(index).window, action, at);
     } else if (what == "key") {
         const size_t index = element_index(s, words);
-        const UINT vk = parse_virtual_key(words.take("virtual key"));
+        const KeyPress key = parse_virtual_key(words.take("virtual key"));
         words.finish();
         HWND element = s.layout.place(index).window;
         HWND focus = GetFocus();
-        press_key(focus && belongs(focus, element) ? focus : element, nullptr, vk);
+        press_key(focus && belongs(focus, element) ? focus : element, nullptr, key);
     } else if (what == "tooltip") {
         const size_t index = element_index(s, words);
         words.finish();

@@ -70,7 +70,9 @@ bool PreferencesDialog::open(const guid& page) {
         t.add(L"Button", L"&Help", prefs_help, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 7, 314, 50, 14);
         t.add(L"Button", L"OK", IDOK, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 321, 314, 50, 14);
         t.add(L"Button", L"Cancel", IDCANCEL, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 375, 314, 50, 14);
-        t.add(L"Button", L"&Apply", prefs_apply, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | WS_DISABLED, 429, 314, 50,
+        // No mnemonic: a page's button may take A (kestrova's "&Add ..."), and Alt+A must reach
+        // it rather than store the page's draft.
+        t.add(L"Button", L"Apply", prefs_apply, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | WS_DISABLED, 429, 314, 50,
               14);
         HWND created = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), t.get(), owner_, dialog_proc,
                                                   reinterpret_cast<LPARAM>(this));

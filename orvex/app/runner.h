@@ -39,7 +39,8 @@
 // GUI runs (orvex.exe --gui --script FILE, gui_commands.h; without --gui each of these ends
 // the run with "<verb> needs --gui"). Indexes count from 0; CAPTION names a visible
 // top-level window of the process; ID is a control identifier found breadth first among the
-// window's descendants; VK is a number or a name (apps, enter, esc, tab, space, arrows ...):
+// window's descendants; VK is a number or a name (apps, enter, esc, tab, space, arrows ...),
+// alt+VK the key with Alt held (a mnemonic):
 //   window show [W H]        shows the main window (restored), its client area W x H if given
 //   window minimize          minimises it (elements are told they are hidden)
 //   wait MS                  runs the message loop for MS ms of real time (the next command
@@ -54,7 +55,8 @@
 //   element remove INDEX     (nothing) the host releases the instance
 //   element config INDEX     the instance's configuration in lower-case hex
 //   element size INDEX W H   (nothing) the element's client area becomes W x H (the main
-//                            window grows or shrinks around the layout)
+//                            window grows or shrinks around the layout); a size the screen
+//                            cannot hold ends the run with one line saying what it became
 //   element mouse INDEX ACTION X Y   ACTION: move, left, left-double, middle, middle-double,
 //                            right; sent as mouse messages to the deepest visible window at
 //                            X Y (element client coordinates)

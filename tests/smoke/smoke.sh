@@ -56,13 +56,15 @@ case $case_name in
     ;;
   gui-quenby)
     # The default layout places the quenby element beside the playlist view; its picture is
-    # exactly the element's client area and shows more than a blank window.
+    # exactly the element's client area and shows more than a blank window: with nothing
+    # playing, the background, both key columns, the grid and the labels (Tahoma draws them
+    # unsmoothed at this size).
     quenby="{9F091E00-9208-408D-818A-1619B19AA41A}"
     orvex --gui -c "window show 900 400" -c "wait 1000" -c "layout print" \
       -c "screenshot $(winpath "$work/quenby.png") element 1" >"$work/output.txt" || fail "orvex.exe exited with $?"
     expect "1 $quenby \"Quenby\""
     read -r left top right bottom < <(awk -v id="$quenby" '$1 == 1 && $2 == id { print $(NF-3), $(NF-2), $(NF-1), $NF }' "$work/output.txt")
-    check_png "$work/quenby.png" "$((right - left)) $((bottom - top))" 8
+    check_png "$work/quenby.png" "$((right - left)) $((bottom - top))" 5
     ;;
   gui-kestrova)
     # Library/Kestrova/More ... opens kestrova's page in the host's preferences dialog.

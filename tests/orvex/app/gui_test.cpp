@@ -7,6 +7,7 @@
 
 #include <objidl.h>
 #include <algorithm>
+#include <cstdio>
 namespace Gdiplus {
 using std::max;
 using std::min;
@@ -185,6 +186,28 @@ std::vector<uint8_t> layout_bytes(const std::vector<std::pair<std::string, std::
     return out;
 }
 
+// A wide view is had whole (the test displays are 4096 x 2304); what no screen can hold ends
+// the run with one line, instead of going on with another size.
+TEST_F(Gui, ElementSizeIsHadWholeOrRefused) {
+    RunResult r = run_script("window show\nelement size 1 3000 200\nlayout print\n");
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    const std::vector<std::string> lines = lines_of(r.out);
+    ASSERT_EQ(lines.size(), 2u) << r.out;
+    long left = 0, top = 0, right = 0, bottom = 0;
+    const size_t name_end = lines[1].rfind('"');
+    ASSERT_NE(name_end, std::string::npos) << lines[1];
+    ASSERT_EQ(std::sscanf(lines[1].c_str() + name_end + 1, "%ld %ld %ld %ld", &left, &top, &right, &bottom), 4)
+        << lines[1];
+    EXPECT_EQ(right - left, 3000) << lines[1];
+    EXPECT_EQ(bottom - top, 200) << lines[1];
+
+    r = run_script("window show\nelement size 1 16000 200\necho never\n");
+    EXPECT_EQ(r.exit_code, 2);
+    const std::vector<std::string> refused = lines_of(r.out);
+    ASSERT_EQ(refused.size(), 1u) << r.out;
+    EXPECT_EQ(refused[0].rfind("line 2: element 1 cannot be 16000 x 200 on this screen: it is ", 0), 0u) << r.out;
+}
+
 TEST_F(Gui, AMissingElementKeepsItsPlaceAndItsConfiguration) {
     make_folder(profile());
     make_folder(profile() + "\\config");
@@ -315,13 +338,15 @@ TEST_F(Gui, ScreenshotsAreTheClientAreaAsPng) {
     EXPECT_EQ(element.at(199, 119), 0x0000FFu);
 
     // Full screen: a top-level window of the monitor's size with a new instance.
-    EXPECT_EQ(lines[2], "\"Probe element\" OrvexFullScreen 1920 1080");
+    const int screen_width = GetSystemMetrics(SM_CXSCREEN), screen_height = GetSystemMetrics(SM_CYSCREEN);
+    EXPECT_EQ(lines[2], "\"Probe element\" OrvexFullScreen " + std::to_string(screen_width) + " " +
+                            std::to_string(screen_height));
     EXPECT_EQ(lines[3].rfind("\"Orvex\" OrvexMainWindow " + std::to_string(right) + " ", 0), 0u) << lines[3];
     const Picture full = decode_png(full_png);
-    ASSERT_EQ(full.width, 1920);
-    ASSERT_EQ(full.height, 1080);
+    ASSERT_EQ(full.width, screen_width);
+    ASSERT_EQ(full.height, screen_height);
     EXPECT_EQ(full.at(100, 500), 0xFF0000u);
-    EXPECT_EQ(full.at(1800, 500), 0x0000FFu);
+    EXPECT_EQ(full.at(screen_width - 120, 500), 0x0000FFu);
     EXPECT_EQ(lines[4], lines[0]);
     EXPECT_EQ(lines[5], lines[1]);
     EXPECT_EQ(lines[6], lines[3]);
