@@ -27,7 +27,7 @@ struct Column {
 };
 // "Priority" takes some of the room of "Group" so that its header and the largest priority
 // show whole, and the four columns still fit beside the list's scroll bar.
-constexpr Column columns[] = {{L"Name", 100}, {L"Priority", 48}, {L"Group", 102}, {L"Group count", 50}};
+constexpr Column columns[] = {{L"Name", 100}, {L"Priority", 50}, {L"Group", 100}, {L"Group count", 50}};
 
 const wchar_t* wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
 

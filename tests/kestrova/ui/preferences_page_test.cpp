@@ -351,7 +351,7 @@ TEST_F(KestrovaPage, ControlsSitWhereTheTemplatePlacesThem) {
     }
     // The list view's columns, in dialog units through the page's mapping.
     EXPECT_EQ(list_columns(list()), (Names{"Name", "Priority", "Group", "Group count"}));
-    const int widths[] = {100, 48, 102, 50};
+    const int widths[] = {100, 50, 100, 50};
     for (int c = 0; c < 4; ++c) {
         RECT units{0, 0, widths[c], 0};
         MapDialogRect(page(), &units);

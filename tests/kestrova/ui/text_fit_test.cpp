@@ -1,10 +1,10 @@
 // Whole texts on the page and in the editor: every static label's text, measured with the
 // dialog's own font and wrapped at the label's width as the label draws it, fits its client
-// rectangle, and every list column is wide enough for its header text.
+// rectangle; every list column is wide enough for its header text, the Priority column for
+// the largest priority, and the megabyte field for the largest limit.
 #include <windows.h>
 #include <commctrl.h>
 
-#include <algorithm>
 #include <sstream>
 
 #include "kestrova/ui/resource.h"
@@ -102,9 +102,10 @@ TEST_F(KestrovaPage, ThePriorityColumnShowsTheLargestPriorityWhole) {
     cell.top = 1;  // the first subitem: the priority
     cell.left = LVIR_LABEL;
     ASSERT_TRUE(SendMessageW(list(), LVM_GETSUBITEMRECT, 0, reinterpret_cast<LPARAM>(&cell)));
-    // The list view keeps a margin of its own on either side of a cell's text.
-    const int need = int(SendMessageW(list(), LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(L"4294967295")));
-    EXPECT_LE(need + 2 * 6, cell.right - cell.left);
+    // The list view keeps a few pixels on either side of a cell's text.
+    constexpr int cell_margin = 6;
+    const int text = int(SendMessageW(list(), LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(L"4294967295")));
+    EXPECT_LE(text + 2 * cell_margin, cell.right - cell.left);
 }
 
 TEST_F(KestrovaPage, EveryLabelOfTheEditorShowsItsWholeText) {
