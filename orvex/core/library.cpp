@@ -203,7 +203,9 @@ size_t Library::add_catalogue(const std::string& file) {
         auto mapping = std::make_shared<const MappedFile>(image);
         const MappedFile& mapped = *mapping;
         std::string_view unused;
-        if (TrackStore* store = TrackImage::read(mapped.bytes(), stamp, std::move(mapping), &unused)) {
+        // What the checksum has read leaves memory again until a run reads it.
+        const auto checked = [&mapped](std::string_view part) { mapped.release(part); };
+        if (TrackStore* store = TrackImage::read(mapped.bytes(), stamp, std::move(mapping), &unused, checked)) {
             mapped.release(unused);  // the store lives, and with it the mapping
             return add_store(store);
         }

@@ -49,12 +49,8 @@ MappedFile::MappedFile(const std::string& path) {
     if (fd < 0) return;
     struct stat st;
     if (::fstat(fd, &st) == 0 && st.st_size > 0 && uint64_t(st.st_size) <= SIZE_MAX) {
-        int flags = MAP_PRIVATE;
-#ifdef MAP_POPULATE
-        // Every page is read at once by the checks anyway: one call instead of a fault per page.
-        flags |= MAP_POPULATE;
-#endif
-        void* p = ::mmap(nullptr, size_t(st.st_size), PROT_READ, flags, fd, 0);
+        // Pages come in as they are read: what a run never reads stays on disk.
+        void* p = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
         if (p != MAP_FAILED) {
             data_ = p;
             size_ = size_t(st.st_size);

@@ -451,19 +451,26 @@ bool Query::test_many(const metadb_handle_list& items, bool* out, ScriptValues& 
         memory.ids.reserve(items.get_count());
         memory.values.clear();
         std::unordered_map<ValueKey, uint32_t, ValueKeyHash> known;
+        // Neighbours mostly share their value (an album's tracks): the last key is tried first.
+        ValueKey last;
+        uint32_t last_id = UINT32_MAX;
         for (const metadb_handle* item : items) {
             const TrackView track(*Track::of(item));
             ValueKey key;
             size_t k = 0;
             for (const auto& piece : n.pieces)
                 if (piece.field) key.texts[k++] = stored_value(*piece.field, track);
-            auto [it, added] = known.emplace(key, uint32_t(memory.values.size()));
-            if (added) {
-                std::string value;
-                n.script->evaluate(track, nullptr, value);
-                memory.values.push_back(std::move(value));
+            if (last_id == UINT32_MAX || !(key == last)) {
+                auto [it, added] = known.emplace(key, uint32_t(memory.values.size()));
+                if (added) {
+                    std::string value;
+                    n.script->evaluate(track, nullptr, value);
+                    memory.values.push_back(std::move(value));
+                }
+                last = key;
+                last_id = it->second;
             }
-            memory.ids.push_back(it->second);
+            memory.ids.push_back(last_id);
         }
         memory.script = script;
         memory.generation = TrackStore::generation();

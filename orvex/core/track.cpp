@@ -1,5 +1,6 @@
 #include "orvex/core/track.h"
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -184,8 +185,16 @@ size_t TrackStore::add(std::string_view path, double length_seconds, uint64_t fi
 void TrackStore::finish() {
     const auto& rows = building_->rows;
     tracks_ = static_cast<Track*>(::operator new(sizeof(Track) * (rows.empty() ? 1 : rows.size())));
+    own_schemas_.reserve(rows.size());
+    own_paths_.reserve(rows.size());
+    own_lengths_.reserve(rows.size());
+    own_sizes_.reserve(rows.size());
     for (const Row& r : rows) {
-        new (tracks_ + count_) Track(this, r.schema, r.path, r.first_value, r.length, r.size);
+        new (tracks_ + count_) Track(this, r.first_value);
+        own_schemas_.push_back(r.schema);
+        own_paths_.push_back(r.path);
+        own_lengths_.push_back(r.length);
+        own_sizes_.push_back(r.size);
         ++count_;
     }
     building_.reset();
@@ -203,12 +212,33 @@ void TrackStore::finish() {
     paths_size_ = paths_.size();
     value_table_ = reinterpret_cast<const char*>(values_.data());
     value_count_ = values_.size();
+    schema_of_ = reinterpret_cast<const char*>(own_schemas_.data());
+    path_of_ = reinterpret_cast<const char*>(own_paths_.data());
+    lengths_ = reinterpret_cast<const char*>(own_lengths_.data());
+    sizes_ = reinterpret_cast<const char*>(own_sizes_.data());
 }
 
 const char* TrackStore::value(const Track& track, field_id id) const {
-    const Schema& s = schemas_[track.schema_];
+    const uint32_t schema = schemas_.size() == 1 ? 0 : column<uint32_t>(schema_of_, track.index());
+    if (schema >= schemas_.size()) return nullptr;
+    const Schema& s = schemas_[schema];
     if (id >= s.slot_of.size() || s.slot_of[id] == none) return nullptr;
-    return text(value_offset(track.first_value_ + s.slot_of[id]));
+    const size_t at =
+        by_field_ ? size_t(s.slot_of[id]) * count_ + track.index() : size_t(track.first_value_) + s.slot_of[id];
+    if (at >= value_count_) return nullptr;
+    const uint32_t offset = value_offset(at);
+    // The pool ends with a zero byte, so a text from any offset inside it ends there.
+    return offset < pool_size_ ? text(offset) : nullptr;
+}
+
+const char* TrackStore::path(size_t index) const {
+    const uint32_t offset = column<uint32_t>(path_of_, index);
+    return offset < paths_size_ ? paths_text_ + offset : "";
+}
+
+double TrackStore::length(size_t index) const {
+    const double length = column<double>(lengths_, index);
+    return length >= 0 && std::isfinite(length) ? length : 0.0;
 }
 
 service_ptr_t<Track> Track::make(std::string_view path, double length_seconds, uint64_t file_size, const Meta& meta) {
@@ -233,11 +263,17 @@ int Track::release() noexcept {
     return left;
 }
 
-const char* Track::get_path() const { return store_->paths_text_ + path_; }
+size_t Track::index() const { return size_t(this - store_->tracks_); }
+
+const char* Track::get_path() const { return store_->path(index()); }
+
+double Track::get_length() const { return store_->length(index()); }
+
+uint64_t Track::file_size() const { return store_->size(index()); }
 
 t_filestats Track::get_filestats() const {
     t_filestats stats;
-    stats.size = size_;
+    stats.size = file_size();
     return stats;
 }
 

@@ -47,7 +47,7 @@ public:
     int add_ref() noexcept override;
     int release() noexcept override;
     const char* get_path() const override;
-    double get_length() const override { return length_; }
+    double get_length() const override;
     t_filestats get_filestats() const override;
     const char* get_meta(const char* name) const override;
     // Replaces `out` with the script's value; a hook is asked first for every field and
@@ -57,23 +57,21 @@ public:
 
     // The value of a field by id, or null when the track has no such field.
     const char* meta_value(field_id id) const;
-    uint64_t file_size() const { return size_; }
+    uint64_t file_size() const;
 
 private:
     friend class TrackStore;
     friend class TrackImage;
-    Track(TrackStore* store, uint32_t schema, uint32_t path, uint32_t first_value, double length, uint64_t size)
-        : schema_(schema), store_(store), length_(length), size_(size), path_(path), first_value_(first_value) {}
+    // A million tracks are open at once: a track holds only what every field read needs, the
+    // rest is read from its store's columns by the track's index.
+    Track(TrackStore* store, uint32_t first_value) : store_(store), first_value_(first_value) {}
     ~Track() = default;
     Track(const Track&) = delete;
     Track& operator=(const Track&) = delete;
+    size_t index() const;
 
-    std::atomic<int> refs_{0};
-    uint32_t schema_;
     TrackStore* store_;
-    double length_;
-    uint64_t size_;
-    uint32_t path_;         // offset in the store's paths
+    std::atomic<int> refs_{0};
     uint32_t first_value_;  // index of the track's first value offset in the store's table
 };
 
@@ -122,6 +120,13 @@ private:
         double length;
         uint64_t size;
     };
+    // A value of a column at a track's index; a kept form's columns may lie unaligned.
+    template <class T>
+    static T column(const char* values, size_t index) {
+        T value;
+        std::memcpy(&value, values + index * sizeof value, sizeof value);
+        return value;
+    }
     struct Building;
 
     // A store to be filled by TrackImage directly, with nothing to build.
@@ -139,6 +144,9 @@ private:
     uint32_t intern(std::string_view text);
     uint32_t schema_for(const Meta& meta, std::vector<const std::string*>& values);
     const char* value(const Track& track, field_id id) const;
+    const char* path(size_t index) const;
+    double length(size_t index) const;
+    uint64_t size(size_t index) const { return column<uint64_t>(sizes_, index); }
 
     // The distinct values, packed together so that the values a filter compares stay in the
     // cache; the paths (mostly unique) apart from them. Filled while building.
@@ -151,6 +159,18 @@ private:
     const char* paths_text_ = nullptr;
     const char* value_table_ = nullptr;
     size_t pool_size_ = 0, paths_size_ = 0, value_count_ = 0;
+    // The value table of a kept form whose tracks all have the same fields goes field by
+    // field (a field's values of every track in turn), not track by track.
+    bool by_field_ = false;
+    // Per track by index: the schema (read only where there is more than one), the offset of
+    // its path, its length and its size. A kept form's offsets are checked as they are read.
+    const char* schema_of_ = nullptr;
+    const char* path_of_ = nullptr;
+    const char* lengths_ = nullptr;
+    const char* sizes_ = nullptr;
+    std::vector<uint32_t> own_schemas_, own_paths_;
+    std::vector<double> own_lengths_;
+    std::vector<uint64_t> own_sizes_;
     std::shared_ptr<const void> backing_;
     std::vector<Schema> schemas_;
     std::unique_ptr<Building> building_;

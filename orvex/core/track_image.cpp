@@ -1,6 +1,6 @@
 #include "orvex/core/track_image.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <unordered_map>
@@ -12,7 +12,7 @@ namespace orvex::core {
 
 namespace {
 
-constexpr char magic[8] = {'O', 'R', 'V', 'X', 'L', 'I', 'B', '\x01'};
+constexpr char magic[8] = {'O', 'R', 'V', 'X', 'L', 'I', 'B', '\x02'};
 
 // Header fields in order, each little-endian as the machine writes it (x86 both ways).
 struct Header {
@@ -31,31 +31,37 @@ struct Header {
 
 static_assert(sizeof(Header) == TrackImage::header_bytes);
 
-struct TrackRecord {
-    uint32_t schema, path, first_value, reserved;
-    double length;
-    uint64_t size;
-};
-static_assert(sizeof(TrackRecord) == 32);
+// Per track, in columns: schema, path offset, length, size, and last the first value index,
+// which the tracks copy (so the part no longer read is the form's tail).
+constexpr size_t track_bytes = 4 + 4 + 8 + 8 + 4;
 
 }  // namespace
 
 // Four independent lanes of multiply and rotate, so the checksum runs near memory speed.
-uint64_t TrackImage::checksum(std::string_view bytes) {
+uint64_t TrackImage::checksum(std::string_view bytes) { return checksum(bytes, {}); }
+
+uint64_t TrackImage::checksum(std::string_view bytes, const Checked& checked) {
     uint64_t lanes[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull, 0x27D4EB2F165667C5ull};
-    const char* p = bytes.data();
-    size_t n = bytes.size();
     const auto mix = [](uint64_t h, uint64_t w) {
         h ^= w * 0x87C37B91114253D5ull;
         h = (h << 31 | h >> 33) * 0x4CF5AD432745937Full;
         return h;
     };
-    for (; n >= 32; p += 32, n -= 32) {
-        for (int i = 0; i < 4; ++i) {
-            uint64_t w;
-            std::memcpy(&w, p + 8 * i, 8);
-            lanes[i] = mix(lanes[i], w);
+    // In parts of whole blocks, each handed to `checked` when done with.
+    constexpr size_t part = size_t(4) << 20;
+    const char* p = bytes.data();
+    size_t n = bytes.size();
+    while (n >= 32) {
+        const size_t blocks = std::min(n, part) / 32 * 32;
+        for (const char* end = p + blocks; p < end; p += 32) {
+            for (int i = 0; i < 4; ++i) {
+                uint64_t w;
+                std::memcpy(&w, p + 8 * i, 8);
+                lanes[i] = mix(lanes[i], w);
+            }
         }
+        n -= blocks;
+        if (checked) checked(std::string_view(p - blocks, blocks));
     }
     uint64_t tail = 0;
     for (size_t i = 0; i < n; ++i) tail = tail << 8 | static_cast<unsigned char>(p[i]);
@@ -128,14 +134,39 @@ std::string TrackImage::write(const TrackStore& store, const SourceStamp& stamp)
         body.append(name);
     }
     body.append(schemas);
-    body.append(store.pool_text_, store.pool_size_);
-    body.append(store.paths_text_, store.paths_size_);
-    body.append(store.value_table_, store.value_count_ * sizeof(uint32_t));
-    body.reserve(body.size() + store.count_ * sizeof(TrackRecord));
-    for (size_t i = 0; i < store.count_; ++i) {
-        const Track& t = store.tracks_[i];
-        put(body, TrackRecord{t.schema_, t.path_, t.first_value_, 0, t.length_, t.size_});
+    // The texts in the order of the fields that first use them, field by field: a run that
+    // reads a few fields then pages in only their texts. Where every track has the same
+    // fields, the value table goes field by field too, for the same reason.
+    const bool by_field = store.schemas_.size() == 1;
+    std::string pool;
+    std::vector<uint32_t> table(store.value_count_);
+    {
+        std::unordered_map<uint32_t, uint32_t> moved;
+        size_t slots = 0;
+        for (const auto& schema : store.schemas_) slots = std::max(slots, schema.ids.size());
+        for (size_t slot = 0; slot < slots; ++slot) {
+            for (size_t i = 0; i < store.count_; ++i) {
+                const uint32_t schema =
+                    store.schemas_.size() == 1 ? 0 : TrackStore::column<uint32_t>(store.schema_of_, i);
+                if (slot >= store.schemas_[schema].ids.size()) continue;
+                const size_t at = store.tracks_[i].first_value_ + slot;
+                const uint32_t old = store.value_offset(at);
+                auto [it, added] = moved.emplace(old, uint32_t(pool.size()));
+                if (added) pool.append(store.text(old), std::strlen(store.text(old)) + 1);
+                table[by_field ? slot * store.count_ + i : at] = it->second;
+            }
+        }
     }
+    body.append(pool);
+    body.append(store.paths_text_, store.paths_size_);
+    body.append(reinterpret_cast<const char*>(table.data()), table.size() * sizeof(uint32_t));
+    body.reserve(body.size() + store.count_ * track_bytes);
+    const auto column = [&](const char* values, size_t width) { body.append(values, store.count_ * width); };
+    column(store.schema_of_, 4);
+    column(store.path_of_, 4);
+    column(store.lengths_, 8);
+    column(store.sizes_, 8);
+    for (size_t i = 0; i < store.count_; ++i) put(body, store.tracks_[i].first_value_);
 
     Header h{};
     std::memcpy(h.magic, magic, sizeof magic);
@@ -145,7 +176,7 @@ std::string TrackImage::write(const TrackStore& store, const SourceStamp& stamp)
     h.path_bytes = stamp.path.size();
     h.name_count = names.size();
     h.schema_count = store.schemas_.size();
-    h.pool_bytes = store.pool_size_;
+    h.pool_bytes = pool.size();
     h.paths_bytes = store.paths_size_;
     h.value_count = store.value_count_;
     h.track_count = store.count_;
@@ -157,14 +188,14 @@ std::string TrackImage::write(const TrackStore& store, const SourceStamp& stamp)
 }
 
 TrackStore* TrackImage::read(std::string_view bytes, const SourceStamp& stamp, std::shared_ptr<const void> backing,
-                             std::string_view* unused) {
+                             std::string_view* unused, const Checked& checked) {
     Header h;
     if (bytes.size() < sizeof h) return nullptr;
     std::memcpy(&h, bytes.data(), sizeof h);
     if (std::memcmp(h.magic, magic, sizeof magic) != 0) return nullptr;
     if (h.source_size != stamp.size || h.source_modified != stamp.modified) return nullptr;
     const std::string_view body = bytes.substr(sizeof h);
-    if (checksum(body) != h.checksum) return nullptr;
+    if (checksum(body, checked) != h.checksum) return nullptr;
 
     Cursor in(body);
     std::string_view path;
@@ -181,13 +212,12 @@ TrackStore* TrackImage::read(std::string_view bytes, const SourceStamp& stamp, s
     }
     if (h.schema_count > in.left() / 4) return nullptr;
     if (h.pool_bytes > UINT32_MAX || h.paths_bytes > UINT32_MAX || h.value_count > UINT32_MAX ||
-        h.track_count > in.left() / sizeof(TrackRecord))
+        h.track_count > in.left() / track_bytes)
         return nullptr;
 
     StoreOwner owner{TrackStore::make_finished()};
     TrackStore& store = *owner.store;
     try {
-        std::vector<uint32_t> slots_of_schema;
         for (uint64_t s = 0; s < h.schema_count; ++s) {
             uint32_t count = 0;
             if (!in.get(count) || count > in.left() / 4) return nullptr;
@@ -197,41 +227,43 @@ TrackStore* TrackImage::read(std::string_view bytes, const SourceStamp& stamp, s
                 if (!in.get(name) || name >= ids_of_names.size()) return nullptr;
                 id = ids_of_names[name];
             }
-            slots_of_schema.push_back(count);
             store.schemas_.push_back(TrackStore::make_schema(std::move(ids)));
         }
-        // The texts and the value table are read where they lie; the records become tracks.
+        // Everything is read where it lies, each offset checked as it is read; only the first
+        // value index of each track is copied, into the track.
         std::string_view pool, paths, values;
         if (!in.view(size_t(h.pool_bytes), pool) || !in.view(size_t(h.paths_bytes), paths)) return nullptr;
-        // Every offset below points before a final zero byte, so every text it starts ends.
+        // Every offset inside a pool points before its final zero byte, so every text it starts ends.
         if (!pool.empty() && pool.back() != '\0') return nullptr;
         if (!paths.empty() && paths.back() != '\0') return nullptr;
         if (h.value_count > in.left() / 4 || !in.view(size_t(h.value_count) * 4, values)) return nullptr;
+        if (h.track_count * track_bytes != in.left()) return nullptr;
+        const size_t count = size_t(h.track_count);
+        std::string_view schemas, path_offsets, lengths, sizes, first_values;
+        in.view(count * 4, schemas);
+        in.view(count * 4, path_offsets);
+        in.view(count * 8, lengths);
+        in.view(count * 8, sizes);
+        in.view(count * 4, first_values);
         store.pool_text_ = pool.data();
         store.pool_size_ = pool.size();
         store.paths_text_ = paths.data();
         store.paths_size_ = paths.size();
         store.value_table_ = values.data();
         store.value_count_ = size_t(h.value_count);
-        for (size_t i = 0; i < store.value_count_; ++i)
-            if (store.value_offset(i) >= pool.size()) return nullptr;
-        if (h.track_count * sizeof(TrackRecord) != in.left()) return nullptr;
-        const std::string_view records = body.substr(body.size() - in.left());
+        store.by_field_ = store.schemas_.size() == 1;
+        store.schema_of_ = schemas.data();
+        store.path_of_ = path_offsets.data();
+        store.lengths_ = lengths.data();
+        store.sizes_ = sizes.data();
 
-        store.tracks_ =
-            static_cast<Track*>(::operator new(sizeof(Track) * (h.track_count ? size_t(h.track_count) : 1)));
-        for (uint64_t i = 0; i < h.track_count; ++i) {
-            TrackRecord r;
-            in.get(r);
-            if (r.schema >= store.schemas_.size() || r.path >= paths.size() ||
-                uint64_t(r.first_value) + slots_of_schema[r.schema] > store.value_count_ || !(r.length >= 0) ||
-                !std::isfinite(r.length))
-                return nullptr;
-            new (store.tracks_ + store.count_) Track(&store, r.schema, r.path, r.first_value, r.length, r.size);
+        store.tracks_ = static_cast<Track*>(::operator new(sizeof(Track) * (count ? count : 1)));
+        for (size_t i = 0; i < count; ++i) {
+            new (store.tracks_ + i) Track(&store, TrackStore::column<uint32_t>(first_values.data(), i));
             ++store.count_;
         }
         store.backing_ = std::move(backing);
-        if (unused) *unused = records;
+        if (unused) *unused = first_values;
     } catch (const std::bad_alloc&) {
         return nullptr;
     } catch (const std::exception&) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,6 +13,8 @@
 #include "host/exceptions.h"
 #include "orvex/core/library.h"
 #include "orvex/core/live_object.h"
+#include "orvex/core/track.h"
+#include "orvex/core/track_image.h"
 #include "wav_fixture.h"
 
 namespace orvex::core {
@@ -384,6 +388,79 @@ TEST_F(LibraryImage, TracksOfAKeptFormKeepTheirSourceOrderAndAccounting) {
     EXPECT_STREQ(kept->get_meta("artist"), "Miles") << "and so does the form its values are read from";
     kept.release();
     EXPECT_EQ(LiveObject::count(), before);
+}
+
+// Rows with the same fields keep their values field by field in the form, the texts grouped by
+// the field that first uses them; every field reads back as it was parsed.
+TEST_F(LibraryImage, RowsOfTheSameFieldsReadBackFieldByField) {
+    test::write_text(dir.path() / "c.tsv",
+                     "path\tlength\tfilesize\tartist\talbum\talbum artist\ttitle\tgenre\n"
+                     "/m/1.flac\t61.5\t1000\tMiles\tBlue\tMiles\tSo What\tjazz\n"
+                     "/m/2.flac\t7\t3\tBill\tBlue\tVarious\tPeace\tJazz\n"
+                     "/m/3.flac\t0\t0\tMiles\tSketches\tMiles\tBlue\tjazz\n");
+    const auto fields = [](const Library& l) {
+        std::vector<std::string> out;
+        for (const auto& t : l.items()) {
+            std::string line = t->get_path() + std::string("|") + std::to_string(t->get_length()) + "|" +
+                               std::to_string(t->get_filestats().size);
+            for (const char* name : {"artist", "album", "album artist", "title", "genre", "date"}) {
+                const char* v = t->get_meta(name);
+                line += std::string("|") + (v ? v : "-");
+            }
+            out.push_back(line);
+        }
+        return out;
+    };
+    library.set_image_folder(images);
+    ASSERT_EQ(library.add_path(catalogue), 3u);
+    const auto first = fields(library);
+    EXPECT_EQ(first[1], "/m/2.flac|7.000000|3|Bill|Blue|Various|Peace|Jazz|-");
+    Library again([](const std::string&) {});
+    again.set_image_folder(images);
+    ASSERT_EQ(again.add_path(catalogue), 3u);
+    EXPECT_EQ(fields(again), first);
+}
+
+// A form whose checksum holds but whose offsets point outside their pools (made by hand, not
+// by damage) still reads within its bytes: such a path reads empty, such a field missing and
+// a length that is no length as 0.
+TEST_F(LibraryImage, OffsetsOutsideTheirPoolsReadAsNothing) {
+    write_catalogue("Miles");
+    library.set_image_folder(images);
+    ASSERT_EQ(library.add_path(catalogue), 3u);
+    auto bytes = read_bytes(image_file());
+    const size_t tracks = 3, end = bytes.size();
+    const auto put = [&](size_t at, const auto& value) { std::memcpy(bytes.data() + at, &value, sizeof value); };
+    // From the end: the columns (schema, path offset, length, size, first value index per
+    // track), and before them the value table.
+    const size_t columns = end - tracks * (4 + 4 + 8 + 8 + 4);
+    put(columns + tracks * 4, uint32_t(0xFFFFFFF0));       // path offset of the first track
+    put(columns + tracks * 8 + 8, std::nan(""));           // length of the second
+    put(columns + tracks * 24 + 4, uint32_t(0x7FFFFFF0));  // first value index of the second
+    put(columns - 4, uint32_t(0xFFFFFFF0));                // the table's last value: the third's album
+    const std::string_view body(reinterpret_cast<const char*>(bytes.data()) + TrackImage::header_bytes,
+                                bytes.size() - TrackImage::header_bytes);
+    put(8, TrackImage::checksum(body));
+
+    SourceStamp stamp;
+    std::memcpy(&stamp.size, bytes.data() + 16, 8);
+    std::memcpy(&stamp.modified, bytes.data() + 24, 8);
+    uint64_t path_bytes = 0;
+    std::memcpy(&path_bytes, bytes.data() + 32, 8);
+    stamp.path.assign(body.data(), size_t(path_bytes));
+    auto owned = std::make_shared<std::vector<uint8_t>>(bytes);
+    TrackStore* store =
+        TrackImage::read(std::string_view(reinterpret_cast<const char*>(owned->data()), owned->size()), stamp, owned);
+    ASSERT_NE(store, nullptr);
+    EXPECT_STREQ(store->track(0)->get_path(), "");
+    EXPECT_STREQ(store->track(1)->get_path(), "/m/2.flac");
+    EXPECT_EQ(store->track(1)->get_length(), 0.0);
+    EXPECT_EQ(store->track(0)->get_length(), 61.5);
+    EXPECT_STREQ(store->track(0)->get_meta("artist"), "Miles");
+    EXPECT_EQ(store->track(1)->get_meta("artist"), nullptr);
+    EXPECT_EQ(store->track(2)->get_meta("album"), nullptr);
+    EXPECT_STREQ(store->track(2)->get_path(), "/m/3.flac");
+    store->give_up();
 }
 
 }  // namespace
