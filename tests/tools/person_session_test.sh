@@ -4,7 +4,8 @@
 # maps windows there:
 #   alone  the only top-level windows mapped while the host runs are the host's;
 #   help   Help > Kestrova and the preferences dialog's Help hand the help file to the desktop's
-#          browser: a stand-in browser records what it was asked to open.
+#          browser: a stand-in browser records what it was asked to open;
+#   fonts  dialogs are laid out in Wine's Tahoma, with the size they have on Windows.
 #   tests/tools/person_session_test.sh CASE ROOT STAGE_DIR TREE_DIR
 set -u
 case_name=$1
@@ -112,6 +113,18 @@ SCRIPT
     opened=$(cat "$work/opened")
     [ "$opened" = "$help_file"$'\n'"$help_file" ] || fail "the browser opened \"$opened\", expected $help_file twice"
     grep -q "Unable to open" "$work/output.txt" && fail "the host reported a failure"
+    ;;
+  fonts)
+    # The preferences dialog is 486 x 335 dialog units in "MS Shell Dlg" 8: Tahoma's base
+    # units (6 x 13) make it 729 x 544 pixels; the DejaVu Sans fallback (7 x 13) 851 x 544.
+    start_host <<'SCRIPT'
+prefs open {54B6686C-86BF-4224-8148-18B7C8D5C719}
+dialogs
+prefs cancel
+SCRIPT
+    wait "$host_pid" || fail "orvex.exe exited with $?"
+    grep -qx '"Preferences" #32770 729 544' <(tr -d '\r' <"$work/output.txt") ||
+      fail "the preferences dialog does not have its Windows size"
     ;;
   *)
     fail "unknown case"
