@@ -102,6 +102,8 @@ int item_index(HWND control, const std::string& item) {
 }
 
 void select_item(HWND control, int index) {
+    // A person's click on an item gives its control the focus, so keys that follow go there.
+    SetFocus(control);
     const std::wstring cls = class_of(control);
     if (cls == L"combobox") {
         SendMessageW(control, CB_SETCURSEL, WPARAM(index), 0);

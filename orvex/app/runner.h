@@ -75,7 +75,8 @@
 //   dialog "CAPTION" click ID | text ID [VALUE] | select ID ITEM | spin ID up|down [N] |
 //          state ID | items ID | key VK
 //                            click a button; print or type an edit's (or a combo box's) text;
-//                            select a list, combo or list-view item by index or text; step an
+//                            select a list, combo or list-view item by index or text (the
+//                            control takes the focus, as from a person's click); step an
 //                            up-down control; "enabled|disabled checked|unchecked <text>"; one
 //                            line per item (list-view cells joined by tabs); a key press
 //                            through the dialog's navigation. VALUE is the rest of the line

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Runs one kestrova scenario through the real orvex.exe and kestrova.dll under Wine.
+"""Runs one scenario through the real orvex.exe and the real components under Wine.
 
 A scenario file has sections, each opened by a line "[name]":
+  [components] the component files of the stage's components folder to run, one per line
+             (optional; default kestrova.dll, with its help folder)
   [config]   JSON for tools/make-kestrova-config: written as the profile's stored
              configuration <profile>/config/kestrova.dll.bin before the run (optional)
   [library]  a tab-separated catalogue; the script finds it as $LIBRARY (optional)
@@ -17,8 +19,8 @@ or else to the same settings the scenario stored (the component restored them an
 them back unchanged).
 
 The run uses a stage of its own under --work (inside the build tree, so tools/wine-run finds
-the tree's Wine prefix) holding orvex.exe, shared.dll and kestrova.dll with its help file and
-no other component, so the output shows kestrova alone.
+the tree's Wine prefix) holding orvex.exe, shared.dll and the scenario's components (kestrova.dll
+with its help file unless it names others) and no other component, so the output shows them alone.
 """
 import argparse
 import difflib
@@ -72,8 +74,10 @@ def main():
     shutil.rmtree(work, ignore_errors=True)
     stage = os.path.join(work, "stage")
     os.makedirs(os.path.join(stage, "components", "help"))
-    for name in ("orvex.exe", "shared.dll", os.path.join("components", "kestrova.dll"),
-                 os.path.join("components", "help", "kestrova_help.html")):
+    components = [c for c in sections.get("components", "kestrova.dll").split("\n") if c]
+    if "kestrova.dll" in components:
+        components.append(os.path.join("help", "kestrova_help.html"))
+    for name in ["orvex.exe", "shared.dll"] + [os.path.join("components", c) for c in components]:
         shutil.copy2(os.path.join(args.stage, name), os.path.join(stage, name))
     profile = os.path.join(work, "profile")
     config_dir = os.path.join(profile, "config")
