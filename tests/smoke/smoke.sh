@@ -68,7 +68,7 @@ case $case_name in
     ;;
   gui-kestrova)
     # Library/Kestrova/More ... opens kestrova's page in the host's preferences dialog.
-    orvex --gui -c "window show 800 500" -c "menu run Kestrova/More ..." -c "wait 500" -c "prefs page" \
+    orvex --gui -c "window show 800 500" -c "menu run Kestrova/More ..." -c "prefs page" \
       -c "screenshot $(winpath "$work/preferences.png") dialog \"Preferences\"" -c "prefs cancel" \
       >"$work/output.txt" || fail "orvex.exe exited with $?"
     expect "{54B6686C-86BF-4224-8148-18B7C8D5C719} Kestrova: Apply disabled"
