@@ -180,6 +180,15 @@ BOOL CALLBACK find_tip(HWND window, LPARAM param) {
     return TRUE;
 }
 
+// A person's mouse and keys cannot reach a window whose top-level window a modal dialog has
+// disabled: one line says so and the command does nothing.
+bool refused(GuiSession& s, HWND element) {
+    HWND top = GetAncestor(element, GA_ROOT);
+    if (IsWindowEnabled(top)) return false;
+    s.out("\"" + window_text(top) + "\" is disabled");
+    return true;
+}
+
 void element_command(GuiSession& s, CommandWords& words) {
     const std::string what = words.take("element command");
     if (what == "add") {
@@ -222,12 +231,14 @@ void element_command(GuiSession& s, CommandWords& words) {
         at.x = LONG(parse_index(words.take("x"), "x"));
         at.y = LONG(parse_index(words.take("y"), "y"));
         words.finish();
-        send_mouse(s.layout.place(index).window, action, at);
+        HWND element = s.layout.place(index).window;
+        if (!refused(s, element)) send_mouse(element, action, at);
     } else if (what == "key") {
         const size_t index = element_index(s, words);
         const KeyPress key = parse_virtual_key(words.take("virtual key"));
         words.finish();
         HWND element = s.layout.place(index).window;
+        if (refused(s, element)) return;
         HWND focus = GetFocus();
         press_key(focus && belongs(focus, element) ? focus : element, nullptr, key);
     } else if (what == "tooltip") {

@@ -60,7 +60,9 @@
 //   element mouse INDEX ACTION X Y   ACTION: move, left, left-double, middle, middle-double,
 //                            right; sent as mouse messages to the deepest visible window at
 //                            X Y (element client coordinates)
-//   element key INDEX VK     a key press to the element (its focused window if it has one)
+//   element key INDEX VK     a key press to the element (its focused window if it has one);
+//                            mouse and key print "\"<caption>\" is disabled" and do nothing
+//                            while a modal dialog has disabled the element's top-level window
 //   element tooltip INDEX    "active|inactive <text>", line breaks in the text shown as \n
 //   element bump GUID        "true" or "false"
 //   editing on|off           layout editing mode

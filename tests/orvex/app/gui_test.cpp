@@ -518,17 +518,25 @@ TEST_F(Gui, ACommandThatOpensAModalDialogReturnsOnceItIsUp) {
                              // Its owner is disabled while it is open, for the script as for a person.
                              "dialog \"Probe dialog\" click 100\n"
                              "dialog \"Probe dialog\" key esc\n"
+                             "element mouse 1 left 5 5\n"
+                             "element key 1 65\n"
                              "dialog \"Probe nested\" key esc\n"
                              "dialog \"Probe dialog\" click 1\n"
-                             "dialogs\n");
+                             "dialogs\n"
+                             "element mouse 1 left 6 6\n"
+                             "menu run Probe UI/Log\n");
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     const std::vector<std::string> lines = lines_of(r.out);
-    ASSERT_EQ(lines.size(), 5u) << r.out;
+    ASSERT_EQ(lines.size(), 8u) << r.out;
     EXPECT_EQ(lines[0], "message box: Probe dialog: click 100");
     EXPECT_EQ(lines[1], "message box: Probe nested: click 100");
     EXPECT_EQ(lines[2], "\"Probe dialog\" is disabled");
     EXPECT_EQ(lines[3], "\"Probe dialog\" is disabled");
-    EXPECT_EQ(lines[4].rfind("\"Orvex\" OrvexMainWindow ", 0), 0u) << lines[4];
+    // The main window owns the probe's dialog: the element cannot be reached either.
+    EXPECT_EQ(lines[4], "\"Orvex\" is disabled");
+    EXPECT_EQ(lines[5], "\"Orvex\" is disabled");
+    EXPECT_EQ(lines[6].rfind("\"Orvex\" OrvexMainWindow ", 0), 0u) << lines[6];
+    EXPECT_EQ(lines[7], "message box: Probe UI: instantiate ff00000000; font yes; visibility 1 1; left 6 6");
 }
 
 TEST_F(Gui, AModalLoopThatShowsNothingHoldsTheScriptForABoundedTime) {
