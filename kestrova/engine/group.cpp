@@ -53,10 +53,16 @@ void rebuild_group_values(const orvex::metadb_handle_list& tracks, const Script&
     values.clear();
     std::unordered_set<std::string> seen;
     orvex::string8 text;
+    // The tracks of an album lie together: most values are the one just seen.
+    std::string previous;
+    bool any = false;
     for (orvex::metadb_handle* track : tracks) {
         text.reset();
         if (!track->format_title(nullptr, text, script, nullptr)) continue;
+        if (any && text.str() == previous) continue;
         if (seen.insert(text.str()).second) values.push_back(text.str());
+        previous = text.str();
+        any = true;
     }
 }
 

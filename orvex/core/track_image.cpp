@@ -149,7 +149,8 @@ std::string TrackImage::write(const TrackStore& store, const SourceStamp& stamp)
                 const uint32_t schema =
                     store.schemas_.size() == 1 ? 0 : TrackStore::column<uint32_t>(store.schema_of_, i);
                 if (slot >= store.schemas_[schema].ids.size()) continue;
-                const size_t at = store.tracks_[i].first_value_ + slot;
+                const size_t at =
+                    store.by_field_ ? slot * store.count_ + i : size_t(store.tracks_[i].first_value_) + slot;
                 const uint32_t old = store.value_offset(at);
                 auto [it, added] = moved.emplace(old, uint32_t(pool.size()));
                 if (added) pool.append(store.text(old), std::strlen(store.text(old)) + 1);
