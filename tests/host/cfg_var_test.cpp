@@ -1,14 +1,18 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "host/cfg_var.h"
+#include "tests/host/config_entries.h"
 
 namespace orvex {
 namespace {
 
-// This test module's settings; the configuration stream covers exactly these.
+using ::testing::UnorderedElementsAre;
+
+// This test module's settings.
 constexpr guid number_id = make_guid("{A1B2C3D4-0001-4000-8000-000000000001}");
 constexpr guid text_id = make_guid("{A1B2C3D4-0002-4000-8000-000000000002}");
 constexpr guid wide_id = make_guid("{A1B2C3D4-0003-4000-8000-000000000003}");
@@ -52,7 +56,10 @@ TEST_F(ConfigStream, WriteThenReadRestoresEverySetting) {
     g_wide = 0x123456789ull;
     stream_writer_buffer w(stream);
     cfg_var::config_write_all(w, abort_never());
-    EXPECT_EQ(stream.size(), 3 * 20 + 4 + std::string("Grüße").size() + 8);
+    EXPECT_THAT(test::config_entries(stream, {number_id, text_id, wide_id}),
+                UnorderedElementsAre(test::ConfigEntry{number_id, le32(uint32_t(-12345))},
+                                     test::ConfigEntry{text_id, text_bytes("Grüße")},
+                                     test::ConfigEntry{wide_id, {0x89, 0x67, 0x45, 0x23, 0x01, 0, 0, 0}}));
 
     g_number = 0;
     g_text = "";

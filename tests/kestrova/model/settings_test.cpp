@@ -1,9 +1,9 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <algorithm>
 
 #include "host/cfg_var.h"
 #include "kestrova/model/settings.h"
+#include "tests/host/config_entries.h"
 #include "tests/kestrova/model/bytes.h"
 
 namespace kestrova {
@@ -77,21 +77,16 @@ TEST_F(Settings, StreamHoldsEveryEntryByGuid) {
     playlist_patterns = "Auto*; Party";
     const auto stream = write_all();
 
-    // The host decides the order of the entries; each must appear exactly as specified.
+    // The host decides the order of the entries; each must appear once, exactly as specified.
+    using orvex::test::ConfigEntry;
     const std::vector<uint8_t> pool_entry = Bytes().u32(1).bytes(pool_bytes(named("A", 1)));
-    const std::vector<std::vector<uint8_t>> expected = {
-        Bytes().entry(guid_pools, pool_entry),
-        Bytes().entry(guid_autoadd_max_items, Bytes().u32(5)),
-        Bytes().entry(guid_autoadd_max_minutes, Bytes().u32(0xFFFFFFFFu)),
-        Bytes().entry(guid_autoadd_max_remaining, Bytes().u32(2)),
-        Bytes().entry(guid_playlist_patterns, Bytes().raw("Auto*; Party")),
-    };
-    size_t total = 0;
-    for (const auto& e : expected) {
-        total += e.size();
-        EXPECT_NE(std::search(stream.begin(), stream.end(), e.begin(), e.end()), stream.end());
-    }
-    EXPECT_EQ(stream.size(), total);
+    EXPECT_THAT(orvex::test::config_entries(stream, {guid_pools, guid_autoadd_max_items, guid_autoadd_max_minutes,
+                                                     guid_autoadd_max_remaining, guid_playlist_patterns}),
+                ::testing::UnorderedElementsAre(ConfigEntry{guid_pools, pool_entry},
+                                                ConfigEntry{guid_autoadd_max_items, Bytes().u32(5)},
+                                                ConfigEntry{guid_autoadd_max_minutes, Bytes().u32(0xFFFFFFFFu)},
+                                                ConfigEntry{guid_autoadd_max_remaining, Bytes().u32(2)},
+                                                ConfigEntry{guid_playlist_patterns, Bytes().raw("Auto*; Party")}));
 
     reset();
     read_all(stream);
