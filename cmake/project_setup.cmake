@@ -36,27 +36,66 @@ enable_testing()
 # through an emulator), one entry per test program instead.
 option(ORVEX_TEST_PER_PROGRAM "Register each test program with ctest as one test" OFF)
 
-# orvex_add_gtest(NAME <target> SOURCES ... [LIBS ...] [WORKING_DIRECTORY dir] [FOREGROUND])
+# Where 32-bit code runs only through qemu's user-mode emulator (tools/test turns this on),
+# every test program runs without the cases that start threads: the emulator does not carry
+# Wine's threads (the process dies inside qemu after Wine's "partial wakeup read", or with
+# "stack smashing detected" where no code of ours checks its stack). They run in every other
+# build, and in this one wherever 32-bit code is native.
+option(ORVEX_TEST_EMULATED "32-bit programs run through an emulator here" OFF)
+set(ORVEX_TEST_PROGRAM_ARGS "")
+if(ORVEX_TEST_EMULATED)
+  set(ORVEX_TEST_PROGRAM_ARGS
+      --gtest_filter=-TitleformatFormat.ThreadsShareOneScript:TrackOps.WorkerCountDoesNotChangeTheOrder:TrackOps.SortFinishesWhenAWorkerCannotStart)
+endif()
+
+# orvex_add_gtest(NAME <target> SOURCES ... [LIBS ...] [WORKING_DIRECTORY dir] [FOREGROUND] [WINDOWLESS])
 # FOREGROUND: the cases look at keyboard focus or the active window, which belong to the one
 # foreground process of the desktop; such cases never run beside each other.
+# WINDOWLESS: the cases need no window; they are compiled once and linked both into this
+# program and into the one program of every such suite (orvex_add_windowless_suite).
 function(orvex_add_gtest)
-  cmake_parse_arguments(T "FOREGROUND" "NAME;WORKING_DIRECTORY" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "FOREGROUND;WINDOWLESS" "NAME;WORKING_DIRECTORY" "SOURCES;LIBS" ${ARGN})
   set(lock "")
   if(T_FOREGROUND)
     set(lock RESOURCE_LOCK foreground)
   endif()
-  add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(T_WINDOWLESS)
+    # The libraries are linked by each program itself: objects of an object library reach
+    # only the targets that link it directly.
+    add_library(${T_NAME}_cases OBJECT ${T_SOURCES})
+    target_link_libraries(${T_NAME}_cases PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+    set_property(GLOBAL APPEND PROPERTY ORVEX_WINDOWLESS_CASES ${T_NAME}_cases)
+    set_property(GLOBAL APPEND PROPERTY ORVEX_WINDOWLESS_LIBS ${T_LIBS})
+    add_executable(${T_NAME})
+    target_link_libraries(${T_NAME} PRIVATE ${T_NAME}_cases ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  else()
+    add_executable(${T_NAME} ${T_SOURCES})
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  endif()
   if(NOT T_WORKING_DIRECTORY)
     set(T_WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   endif()
   if(ORVEX_TEST_PER_PROGRAM)
-    add_test(NAME ${T_NAME} COMMAND ${T_NAME} WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME} ${ORVEX_TEST_PROGRAM_ARGS} WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
     set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 1800 ${lock})
   else()
     gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
                          WORKING_DIRECTORY ${T_WORKING_DIRECTORY} PROPERTIES TIMEOUT 300 ${lock})
   endif()
+endfunction()
+
+# orvex_add_windowless_suite(<target> LABEL <label>): one program of the cases of every
+# WINDOWLESS suite declared so far, registered as one ctest entry: one program start runs
+# them all.
+function(orvex_add_windowless_suite NAME)
+  cmake_parse_arguments(T "" "LABEL" "" ${ARGN})
+  get_property(cases GLOBAL PROPERTY ORVEX_WINDOWLESS_CASES)
+  get_property(libs GLOBAL PROPERTY ORVEX_WINDOWLESS_LIBS)
+  list(REMOVE_DUPLICATES libs)
+  add_executable(${NAME})
+  target_link_libraries(${NAME} PRIVATE ${cases} ${libs} GTest::gtest GTest::gmock GTest::gtest_main)
+  add_test(NAME ${NAME} COMMAND ${NAME} ${ORVEX_TEST_PROGRAM_ARGS} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  set_tests_properties(${NAME} PROPERTIES TIMEOUT 1800 LABELS ${T_LABEL})
 endfunction()
 
 # Everything a component or the host ships lands in one staging tree:
