@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "host/platform.h"
 
 namespace orvex {
 
@@ -14,13 +13,35 @@ void LogicalOrder::learn(const LogicalOrder& other) {
     for (size_t i = 0; i < seen_.size(); ++i) seen_[i] |= other.seen_[i];
 }
 
+namespace {
+
+int sign(int v) { return (v > 0) - (v < 0); }
+
+}  // namespace
+
+bool LogicalOrder::characterwise(Compare compare) {
+    // Pairs that a comparison by the first differing character orders one way and a linguistic
+    // one the other: a hyphen and an apostrophe passed over, an accent weighed after the letters.
+    static const char16_t* const probes[][2] = {{u"co-op", u"coo"}, {u"a'c", u"ab"}, {u"\u00e9a", u"eb"}};
+    for (const auto& probe : probes) {
+        const char16_t *a = probe[0], *b = probe[1];
+        size_t i = 0;
+        while (a[i] && a[i] == b[i]) ++i;
+        const char16_t x[] = {a[i], 0}, y[] = {b[i], 0};
+        if (sign(compare(x, y)) != sign(compare(a, b))) return false;
+    }
+    return true;
+}
+
 void LogicalOrder::rank() {
+    by_platform_ = !characterwise(platform_);
+    if (by_platform_) return;
     std::vector<char16_t> units;
     for (uint32_t c = 1; c < 0x10000; ++c)
         if ((seen_[c >> 6] >> (c & 63) & 1) && !is_digit(char16_t(c))) units.push_back(char16_t(c));
-    const auto compare_units = [](char16_t a, char16_t b) {
+    const auto compare_units = [this](char16_t a, char16_t b) {
         const char16_t x[] = {a, 0}, y[] = {b, 0};
-        return compare_logical(x, y);
+        return platform_(x, y);
     };
     // A merge sort stays within its range even should the platform's answers disagree.
     std::stable_sort(units.begin(), units.end(), [&](char16_t a, char16_t b) { return compare_units(a, b) < 0; });
@@ -33,6 +54,7 @@ void LogicalOrder::rank() {
 }
 
 int LogicalOrder::compare(std::u16string_view a, std::u16string_view b) const {
+    if (by_platform_) return platform_(a.data(), b.data());
     const char16_t *p = a.data(), *p_end = p + a.size();
     const char16_t *q = b.data(), *q_end = q + b.size();
     while (p < p_end && q < q_end) {

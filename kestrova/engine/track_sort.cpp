@@ -54,13 +54,15 @@ void compute_keys(const orvex::metadb_handle_list& tracks, const Script& script,
         text.reset();
         tracks[i]->format_title(&hook, text, script, nullptr);
         orvex::append_utf16(slice.text, text.str());
+        slice.text.push_back(u'\0');
         ends.push_back(slice.text.size());
     }
     // The buffer holds still from here on: the keys can point into it.
     size_t begin = 0;
     for (size_t i = slice.first; i < slice.last; ++i) {
         const size_t end = ends[i - slice.first];
-        // The key ends at a zero unit, as the system's zero-terminated texts do.
+        // The key ends at its first zero unit, as the system's zero-terminated texts do; each
+        // is followed by one, for the system's own comparison.
         keys[i] = std::u16string_view(slice.text.data() + begin, end - begin);
         keys[i] = keys[i].substr(0, keys[i].find(u'\0'));
         slice.order.learn(keys[i]);

@@ -131,6 +131,34 @@ TEST(Platform, LogicalOrderComparesLongDigitRunsByValue) {
     EXPECT_EQ(order.compare(u"x000012345678901", u"x12345678901"), 0);
 }
 
+// A comparison of whole texts as Windows' own StrCmpLogicalW makes it: hyphens and apostrophes
+// are passed over and accents weigh only after the letters (enough of it for the texts below).
+int linguistic(const char16_t* a, const char16_t* b) {
+    const auto primary = [](const char16_t* t) {
+        std::u16string letters;
+        for (; *t; ++t)
+            if (*t != u'-' && *t != u'\'') letters += *t == u'\u00e9' ? u'e' : char16_t(char_lower(*t));
+        return letters;
+    };
+    const std::u16string x = primary(a), y = primary(b);
+    if (x != y) return x < y ? -1 : 1;
+    const std::u16string whole_a = a, whole_b = b;
+    return whole_a == whole_b ? 0 : whole_a < whole_b ? -1 : 1;
+}
+
+TEST(Platform, LogicalOrderAsksAPlatformThatComparesWholeTextsEveryTime) {
+    EXPECT_TRUE(LogicalOrder::characterwise(compare_logical));
+    EXPECT_FALSE(LogicalOrder::characterwise(linguistic));
+    const std::u16string texts[] = {u"co-op", u"coo", u"coop", u"a'c", u"ab", u"\u00e9a", u"eb", u"ea"};
+    LogicalOrder order(linguistic);
+    for (const auto& t : texts) order.learn(t);
+    order.rank();
+    for (const auto& a : texts)
+        for (const auto& b : texts)
+            EXPECT_EQ(sign(order.compare(a, b)), sign(linguistic(a.c_str(), b.c_str())))
+                << std::string(a.begin(), a.end()) << " | " << std::string(b.begin(), b.end());
+}
+
 struct LowerCase {
     uint32_t c;
     uint32_t lower;
