@@ -48,13 +48,15 @@ if(ORVEX_TEST_EMULATED)
       --gtest_filter=-TitleformatFormat.ThreadsShareOneScript:TrackOps.WorkerCountDoesNotChangeTheOrder:TrackOps.SortFinishesWhenAWorkerCannotStart)
 endif()
 
-# orvex_add_gtest(NAME <target> SOURCES ... [LIBS ...] [WORKING_DIRECTORY dir] [FOREGROUND] [WINDOWLESS])
+# orvex_add_gtest(NAME <target> SOURCES ... [LIBS ...] [WORKING_DIRECTORY dir] [FOREGROUND] [WINDOWLESS]
+#                 [PROGRAM_LABEL label])
 # FOREGROUND: the cases look at keyboard focus or the active window, which belong to the one
 # foreground process of the desktop; such cases never run beside each other.
+# PROGRAM_LABEL: the ctest label of the program's one entry where each program is one entry.
 # WINDOWLESS: the cases need no window; they are compiled once and linked both into this
 # program and into the one program of every such suite (orvex_add_windowless_suite).
 function(orvex_add_gtest)
-  cmake_parse_arguments(T "FOREGROUND;WINDOWLESS" "NAME;WORKING_DIRECTORY" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "FOREGROUND;WINDOWLESS" "NAME;WORKING_DIRECTORY;PROGRAM_LABEL" "SOURCES;LIBS" ${ARGN})
   set(lock "")
   if(T_FOREGROUND)
     set(lock RESOURCE_LOCK foreground)
@@ -78,6 +80,9 @@ function(orvex_add_gtest)
   if(ORVEX_TEST_PER_PROGRAM)
     add_test(NAME ${T_NAME} COMMAND ${T_NAME} ${ORVEX_TEST_PROGRAM_ARGS} WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
     set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 1800 ${lock})
+    if(T_PROGRAM_LABEL)
+      set_tests_properties(${T_NAME} PROPERTIES LABELS ${T_PROGRAM_LABEL})
+    endif()
   else()
     gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
                          WORKING_DIRECTORY ${T_WORKING_DIRECTORY} PROPERTIES TIMEOUT 300 ${lock})
