@@ -37,10 +37,12 @@ enable_testing()
 option(ORVEX_TEST_PER_PROGRAM "Register each test program with ctest as one test" OFF)
 
 # Where 32-bit code runs only through qemu's user-mode emulator (tools/test turns this on),
-# every test program runs without the cases that start threads: the emulator does not carry
-# Wine's threads (the process dies inside qemu after Wine's "partial wakeup read", or with
-# "stack smashing detected" where no code of ours checks its stack). They run in every other
-# build, and in this one wherever 32-bit code is native.
+# every test program runs without the cases that start threads. The emulator does not carry
+# Wine's threads: there such a case dies inside qemu (a segmentation fault after Wine's
+# "partial wakeup read", or "stack smashing detected", which no module of ours can report),
+# and a program of nothing but four std::threads dies or hangs alike, while the same cases
+# pass hundreds of runs wherever the code is native. They run in every other build, and in
+# this one wherever 32-bit code is native.
 option(ORVEX_TEST_EMULATED "32-bit programs run through an emulator here" OFF)
 set(ORVEX_TEST_PROGRAM_ARGS "")
 if(ORVEX_TEST_EMULATED)
