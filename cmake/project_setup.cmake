@@ -42,12 +42,15 @@ option(ORVEX_TEST_PER_PROGRAM "Register each test program with ctest as one test
 # "partial wakeup read", or "stack smashing detected", which no module of ours can report),
 # and a program of nothing but four std::threads dies or hangs alike, while the same cases
 # pass hundreds of runs wherever the code is native. They run in every other build, and in
-# this one wherever 32-bit code is native.
+# this one wherever 32-bit code is native. A new case that starts threads (a sort with more
+# than one worker) joins this list.
 option(ORVEX_TEST_EMULATED "32-bit programs run through an emulator here" OFF)
 set(ORVEX_TEST_PROGRAM_ARGS "")
 if(ORVEX_TEST_EMULATED)
-  set(ORVEX_TEST_PROGRAM_ARGS
-      --gtest_filter=-TitleformatFormat.ThreadsShareOneScript:TrackOps.WorkerCountDoesNotChangeTheOrder:TrackOps.SortFinishesWhenAWorkerCannotStart)
+  set(threaded_cases TitleformatFormat.ThreadsShareOneScript TrackOps.SortFollowsTheLogicalComparison
+      TrackOps.WorkerCountDoesNotChangeTheOrder TrackOps.SortFinishesWhenAWorkerCannotStart)
+  list(JOIN threaded_cases ":" threaded_cases)
+  set(ORVEX_TEST_PROGRAM_ARGS --gtest_filter=-${threaded_cases})
 endif()
 
 # orvex_add_gtest(NAME <target> SOURCES ... [LIBS ...] [WORKING_DIRECTORY dir] [FOREGROUND] [WINDOWLESS]
