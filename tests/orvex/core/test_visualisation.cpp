@@ -41,11 +41,9 @@ TEST(RealFft, MatchesADirectTransform) {
 // The SSE2 kernels (first radix-4 pass, magnitudes) hold every bit of the portable ones, for
 // every size the view asks for and the small ones where only part of the work is vectorised.
 // The input mixes tones, noise, signed zeros and values far apart in size, and the spectrum
-// is written interleaved as for stereo.
+// is written interleaved as for stereo. Every build of ours targets SSE2.
+#if defined(__SSE2__)
 TEST(RealFft, Sse2KernelsGiveThePortableBits) {
-#if !defined(__SSE2__)
-    GTEST_SKIP() << "no SSE2 in this build";
-#endif
     for (size_t n = 8; n <= 32768; n *= 2) {
         RealFft portable(n, FftKernels::portable), sse2(n, FftKernels::sse2);
         std::vector<float> x(n);
@@ -72,6 +70,7 @@ TEST(RealFft, Sse2KernelsGiveThePortableBits) {
         ASSERT_EQ(0, std::memcmp(want_m.data(), got_m.data(), n * sizeof(float))) << "magnitudes, n = " << n;
     }
 }
+#endif
 
 Pcm sine_pcm(double frequency, uint32_t rate, uint32_t channels, size_t frames, double amplitude = 1.0) {
     Pcm pcm;
