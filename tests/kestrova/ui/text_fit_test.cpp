@@ -28,12 +28,6 @@ SIZE text_size(HWND window, const std::wstring& text, int width, UINT format) {
     return SIZE{need.right, need.bottom};
 }
 
-std::wstring text_of_window(HWND window) {
-    std::wstring text(size_t(GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(size_t(GetWindowTextW(window, text.data(), int(text.size()))));
-    return text;
-}
-
 // One line per static label of `dialog` whose text does not fit: "ID: needs WxH, has WxH".
 Names cut_labels(HWND dialog) {
     Names cut;
@@ -48,7 +42,7 @@ Names cut_labels(HWND dialog) {
         UINT format = DT_LEFT | DT_WORDBREAK | DT_EXPANDTABS | ((style & SS_NOPREFIX) ? DT_NOPREFIX : 0);
         RECT client;
         GetClientRect(child, &client);
-        SIZE need = text_size(child, text_of_window(child), client.right, format);
+        SIZE need = text_size(child, to_wide(window_text(child)), client.right, format);
         if (need.cx > client.right || need.cy > client.bottom) {
             std::ostringstream line;
             line << GetDlgCtrlID(child) << " \"" << window_text(child) << "\": needs " << need.cx << "x" << need.cy
@@ -67,21 +61,15 @@ Names cut_columns(HWND list) {
     // The header keeps this margin on either side of a column's text.
     int margin = int(SendMessageW(header, HDM_GETBITMAPMARGIN, 0, 0));
     if (margin <= 0) margin = 3 * GetSystemMetrics(SM_CXEDGE);
-    const int columns = int(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
-    EXPECT_GT(columns, 0);
-    for (int c = 0; c < columns; ++c) {
-        wchar_t title[256] = {};
-        HDITEMW hd{};
-        hd.mask = HDI_TEXT;
-        hd.pszText = title;
-        hd.cchTextMax = 256;
-        SendMessageW(header, HDM_GETITEMW, WPARAM(c), reinterpret_cast<LPARAM>(&hd));
+    const std::vector<std::string> titles = list_columns(list);
+    EXPECT_FALSE(titles.empty());
+    for (int c = 0; c < int(titles.size()); ++c) {
         RECT r;
         SendMessageW(header, HDM_GETITEMRECT, WPARAM(c), reinterpret_cast<LPARAM>(&r));
-        const int need = text_size(header, title, 0, DT_SINGLELINE | DT_NOPREFIX).cx + 2 * margin;
+        const int need = text_size(header, to_wide(titles[size_t(c)]), 0, DT_SINGLELINE | DT_NOPREFIX).cx + 2 * margin;
         if (need > r.right - r.left) {
             std::ostringstream line;
-            line << "column \"" << to_utf8(title) << "\": needs " << need << ", has " << r.right - r.left;
+            line << "column \"" << titles[size_t(c)] << "\": needs " << need << ", has " << r.right - r.left;
             cut.push_back(line.str());
         }
     }
