@@ -5,6 +5,10 @@
 #include <climits>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "quenby/analysis/constants.h"
 #include "quenby/analysis/extended_precision.h"
 
@@ -19,7 +23,13 @@ int level_to_height(float level, int amplitude_min, float pixels_per_db) {
     constexpr double limit = 1e9;
     if (!(offset > -limit)) return -int(limit);
     if (!(offset < limit)) return int(limit);
+#if defined(__SSE2__)
+    // Halves to even, as nearbyint in the default rounding mode; MinGW's nearbyint switches
+    // the x87 control word twice per call, which a drawing tick with 176 calls notices.
+    return _mm_cvtsd_si32(_mm_set_sd(offset));
+#else
     return int(std::nearbyint(offset));
+#endif
 }
 
 SpectrumAnalyzer::SpectrumAnalyzer(const SpectrumSettings& settings) : settings_(settings) {
