@@ -1,14 +1,17 @@
 // The tick without drawing (the host's spectrum for N = 8192 stereo plus quenby's level and
 // peak phases) paced as a view's timer runs it: one tick, then sleep until the next 25 ms,
 // for SECONDS of wall time from the start of the process. Measured from outside like any
-// other process (bench/peers/cava_vs_quenby runs it under /usr/bin/time beside cava); it
+// other process (bench/peers/cava_vs_quenby reads its CPU time beside cava's); it
 // prints the ticks it ran and the time of the ticks' update() calls alone (wall time: the
 // thread's CPU clock is a system call, which would add to what the process is charged).
-//   bench_spectrum_paced SECONDS
+// With "idle" it wakes and sleeps at the same pace without ticking: what waking 40 times a
+// second costs any process on this machine, the floor under both peers' figures.
+//   bench_spectrum_paced SECONDS [idle]
 #include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "quenby/analysis/spectrum_analyzer.h"
 #include "quenby/settings/presets.h"
@@ -35,8 +38,9 @@ void add_ns(timespec& t, long ns) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 || std::atof(argv[1]) <= 0) {
-        std::fprintf(stderr, "usage: bench_spectrum_paced SECONDS\n");
+    const bool idle = argc == 3 && std::strcmp(argv[2], "idle") == 0;
+    if ((argc != 2 && !idle) || std::atof(argv[1]) <= 0) {
+        std::fprintf(stderr, "usage: bench_spectrum_paced SECONDS [idle]\n");
         return 2;
     }
     const double seconds = std::atof(argv[1]);
@@ -55,7 +59,7 @@ int main(int argc, char** argv) {
     clock_gettime(CLOCK_MONOTONIC, &next);
     while (seconds_of(CLOCK_MONOTONIC) - start < seconds) {
         const double before = seconds_of(CLOCK_MONOTONIC);
-        if (!analyzer.update(25, stream)) {
+        if (!idle && !analyzer.update(25, stream)) {
             std::fprintf(stderr, "bench_spectrum_paced: no spectrum\n");
             return 1;
         }
