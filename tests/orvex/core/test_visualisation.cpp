@@ -133,6 +133,44 @@ TEST(Spectrum, StereoBinsAreInterleavedByChannel) {
     EXPECT_LT(v[200 * 2 + 0], 0.01);
 }
 
+// Stereo has a path of its own: every bit of both channels must be what the same two channels
+// give inside a three-channel layout, which takes the general one. The samples mix tones,
+// noise and signed zeros, and the sizes include those too small for four pairs at a time.
+TEST(Spectrum, StereoGivesTheBitsOfTheSameChannelsInAWiderLayout) {
+    const uint32_t rate = 44100;
+    for (uint32_t n = 2; n <= 32768; n *= 2) {
+        const size_t frames = 3 * size_t(n);
+        Pcm stereo, three;
+        stereo.sample_rate = three.sample_rate = rate;
+        stereo.channels = 2;
+        stereo.channel_config = channel_front_left | channel_front_right;
+        three.channels = 3;
+        three.channel_config = default_channel_config(3);
+        uint32_t state = n;
+        for (size_t i = 0; i < frames; ++i) {
+            float frame[3];
+            for (float& v : frame) {
+                state = state * 1664525u + 1013904223u;
+                v = float(state >> 8) / float(1 << 24) - 0.5f;
+            }
+            frame[0] += float(std::sin(double(i) * 0.37));
+            if (i % 97 == 5) frame[1] = -0.0f;
+            stereo.samples.insert(stereo.samples.end(), frame, frame + 2);
+            three.samples.insert(three.samples.end(), frame, frame + 3);
+        }
+        SpectrumAnalyser a, b;
+        audio_chunk_impl two_channels, three_channels;
+        const double time = 1.5 * n / rate;  // the window lies inside the audio
+        ASSERT_TRUE(a.analyse(stereo, time, n, two_channels)) << n;
+        ASSERT_TRUE(b.analyse(three, time, n, three_channels)) << n;
+        for (uint32_t k = 0; k < n / 2; ++k)
+            for (uint32_t c = 0; c < 2; ++c) {
+                const float got = two_channels.data()[2 * k + c], want = three_channels.data()[3 * k + c];
+                ASSERT_EQ(0, std::memcmp(&got, &want, sizeof got)) << "n " << n << " bin " << k << " channel " << c;
+            }
+    }
+}
+
 TEST(Spectrum, RefusesBadSizesAndTimesWithoutData) {
     Pcm pcm = sine_pcm(440, 44100, 1, 44100);
     SpectrumAnalyser analyser;
