@@ -47,7 +47,9 @@ struct Butterfly {
     }
 };
 
-// A later Stockham radix-4 pass (stride s of at least 4) of length `len` from x to y.
+// A later Stockham radix-4 pass (stride s of at least 4) of length `len` from x to y. The
+// twiddles are broadcast once per butterfly group and the stores unrolled, so that the
+// results go straight from registers to y.
 void radix4_pass(size_t len, size_t s, const float* w, const float* __restrict xr, const float* __restrict xi,
                  float* __restrict yr, float* __restrict yi) {
     const size_t quarter = len / 4;
@@ -57,6 +59,8 @@ void radix4_pass(size_t len, size_t s, const float* w, const float* __restrict x
         const float* ii = xi + s * p;
         float* orr = yr + s * 4 * p;
         float* oi = yi + s * 4 * p;
+        v4 t[6];
+        for (size_t j = 0; j < 6; ++j) t[j] = v4{w[j], w[j], w[j], w[j]};
         for (size_t q = 0; q < s; q += 4) {
             Butterfly<v4> b;
             load4(b.ar, ir + q);
@@ -68,7 +72,8 @@ void radix4_pass(size_t len, size_t s, const float* w, const float* __restrict x
             load4(b.dr, ir + q + 3 * step);
             load4(b.di, ii + q + 3 * step);
             v4 out_r[4], out_i[4];
-            b.run(w, out_r, out_i);
+            b.run(t, out_r, out_i);
+#pragma GCC unroll 4
             for (size_t k = 0; k < 4; ++k) {
                 store4(orr + q + k * s, out_r[k]);
                 store4(oi + q + k * s, out_i[k]);
@@ -88,6 +93,9 @@ void radix2_pass(size_t s, const float* __restrict xr, const float* __restrict x
         yi[q + s] = ai - bi;
     }
 }
+
+// Floats between the arrays of RealFft's block: 256 bytes.
+constexpr size_t buffer_gap = 64;
 
 // Where the first pass's twiddles of k = 3 for butterfly p sit in their table: cos, then sin.
 size_t third_twiddle(size_t p, size_t part) { return p / 4 * 8 + part * 4 + p % 4; }
@@ -138,10 +146,11 @@ RealFft::RealFft(size_t n, FftKernels kernels)
 #else
       sse2_(false),
 #endif
-      re_(half_),
-      im_(half_),
-      work_re_(half_),
-      work_im_(half_),
+      buffers_(4 * (half_ + buffer_gap)),
+      re_(buffers_.data()),
+      im_(re_ + half_ + buffer_gap),
+      work_re_(im_ + half_ + buffer_gap),
+      work_im_(work_re_ + half_ + buffer_gap),
       split_re_(half_),
       split_im_(half_) {
     auto twiddle = [](size_t p, size_t k, size_t len, int part) {
@@ -201,7 +210,7 @@ void RealFft::first_pass(const float* __restrict xr, const float* __restrict xi,
 }
 
 std::pair<const float*, const float*> RealFft::complex_transform() {
-    float *xr = re_.data(), *xi = im_.data(), *yr = work_re_.data(), *yi = work_im_.data();
+    float *xr = re_, *xi = im_, *yr = work_re_, *yi = work_im_;
     size_t s = 1;
     size_t len = half_;
     if (len >= 4) {

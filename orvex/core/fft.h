@@ -25,6 +25,8 @@ public:
     // n: a power of two, at least 2. SSE2 kernels asked for where there is no SSE2 give the
     // portable ones.
     explicit RealFft(size_t n, FftKernels kernels = best_fft_kernels);
+    RealFft(const RealFft&) = delete;
+    RealFft& operator=(const RealFft&) = delete;
     size_t size() const { return n_; }
 
     // out[k] for k = 0 .. n/2 - 1: the spectrum of `in` (n samples).
@@ -32,8 +34,8 @@ public:
 
     // The packed input: set real(j) = in[2j] and imag(j) = in[2j + 1] for j < n/2, then call
     // magnitudes(), which writes |X[k]| * scale to out[k * stride] for k < n/2.
-    float* packed_real() { return re_.data(); }
-    float* packed_imag() { return im_.data(); }
+    float* packed_real() { return re_; }
+    float* packed_imag() { return im_; }
     void magnitudes(float* out, size_t stride, float scale);
 
 private:
@@ -46,7 +48,11 @@ private:
     size_t n_;
     size_t half_;
     bool sse2_;
-    std::vector<float> re_, im_, work_re_, work_im_;
+    // The packed input and the work arrays in one block, each after a gap of its own: where
+    // arrays a multiple of 4 KB apart are read and written at the same offset, the processor
+    // takes loads for ones that must wait on the stores.
+    std::vector<float> buffers_;
+    float *re_, *im_, *work_re_, *work_im_;
     // The first radix-4 pass's twiddles e^(-2 pi i p k / len) with len = n/2 are those of the
     // halves at 2pk: k = 1 and 2 are read there, which keeps the memory a transform touches
     // small. Those of k = 3 (beyond the halves' table) are kept by groups of four butterflies

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
+#include <cstdint>
 #include <cstring>
 #include <numbers>
 #include <vector>
@@ -71,6 +73,37 @@ TEST(RealFft, Sse2KernelsGiveThePortableBits) {
     }
 }
 #endif
+
+// The transform's bits are pinned: a faster kernel must give exactly what the view has always
+// drawn. One FNV-1a hash over the spectrum and the magnitudes of a fixed input for every size
+// from 2 to 32768 (the same in the 32-bit and the 64-bit builds).
+TEST(RealFft, BitsArePinned) {
+    uint64_t hash = 14695981039346656037ull;
+    auto add = [&](const void* data, size_t bytes) {
+        for (size_t i = 0; i < bytes; ++i) hash = (hash ^ static_cast<const unsigned char*>(data)[i]) * 1099511628211ull;
+    };
+    for (size_t n = 2; n <= 32768; n *= 2) {
+        RealFft fft(n);
+        std::vector<float> x(n);
+        uint32_t state = uint32_t(n);
+        for (size_t i = 0; i < n; ++i) {
+            state = state * 1664525u + 1013904223u;
+            const float noise = float(state >> 8) / float(1 << 24) - 0.5f;
+            x[i] = i % 97 == 5 ? -0.0f : float(std::sin(double(i) * 0.37)) * 3.0f + noise;
+        }
+        std::vector<std::complex<float>> spectrum(n / 2);
+        fft.transform(x.data(), spectrum.data());
+        add(spectrum.data(), spectrum.size() * sizeof spectrum[0]);
+        for (size_t j = 0; j < n / 2; ++j) {
+            fft.packed_real()[j] = x[2 * j];
+            fft.packed_imag()[j] = x[2 * j + 1];
+        }
+        std::vector<float> magnitudes(n / 2);
+        fft.magnitudes(magnitudes.data(), 1, 0.37f);
+        add(magnitudes.data(), magnitudes.size() * sizeof(float));
+    }
+    EXPECT_EQ(hash, 0x7b230bcb91db48dcull) << std::hex << hash;
+}
 
 Pcm sine_pcm(double frequency, uint32_t rate, uint32_t channels, size_t frames, double amplitude = 1.0) {
     Pcm pcm;
