@@ -280,9 +280,13 @@ void RealFft::magnitudes(float* out, size_t stride, float scale) {
             const __m128 orr = one_half * di, oi = minus_half * dr;
             const __m128 wr = _mm_loadu_ps(split_re_.data() + k), wi = _mm_loadu_ps(split_im_.data() + k);
             const __m128 r = er + wr * orr - wi * oi, i = ei + wr * oi + wi * orr;
-            float m[4];
-            _mm_storeu_ps(m, _mm_sqrt_ps(r * r + i * i) * scale4);
-            for (size_t l = 0; l < 4; ++l) out[(k + l) * stride] = m[l];
+            // Each lane straight from the register to its place.
+            const __m128 m = _mm_sqrt_ps(r * r + i * i) * scale4;
+            float* to = out + k * stride;
+            _mm_store_ss(to, m);
+            _mm_store_ss(to + stride, _mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 1, 1, 1)));
+            _mm_store_ss(to + 2 * stride, _mm_movehl_ps(m, m));
+            _mm_store_ss(to + 3 * stride, _mm_shuffle_ps(m, m, _MM_SHUFFLE(3, 3, 3, 3)));
         }
     }
 #endif
