@@ -14,12 +14,12 @@ namespace {
 
 // The windowed samples of channel c of interleaved stereo into the transform's packed input
 // (even samples real, odd ones imaginary) for pairs j from 0 while four pairs fit below
-// `half`; answers the first pair left. Each value is the same product as in the plain loop:
+// `half` (pairs below `rising` take the window's first half); answers the first pair left. Each value is the same product as in the plain loop:
 // four pairs take four loads of frames and one shuffle each per channel.
-uint32_t window_stereo(const float* frames, uint32_t c, const float* weights, uint32_t n, float* re, float* im) {
+uint32_t window_stereo(const float* frames, uint32_t c, const float* weights, uint32_t n, uint32_t half,
+                       uint32_t rising, float* re, float* im) {
     uint32_t j = 0;
 #if defined(__SSE2__)
-    const uint32_t half = n / 2, rising = (half + 1) / 2;
     // Channel c's samples 2j .. 2j + 7: even ones at floats 4j + c + {0, 4, 8, 12}, odd ones
     // two floats further.
     auto load = [&](uint32_t at, __m128& even, __m128& odd) {
@@ -47,7 +47,7 @@ uint32_t window_stereo(const float* frames, uint32_t c, const float* weights, ui
         _mm_storeu_ps(im + j, _mm_mul_ps(odd, _mm_shuffle_ps(b, a, _MM_SHUFFLE(0, 2, 0, 2))));
     }
 #else
-    (void)frames, (void)c, (void)weights, (void)n, (void)re, (void)im;
+    (void)frames, (void)c, (void)weights, (void)n, (void)half, (void)rising, (void)re, (void)im;
 #endif
     return j;
 }
@@ -91,7 +91,9 @@ bool SpectrumAnalyser::analyse(const Pcm& pcm, double time, uint32_t n, audio_ch
         if (inside) {
             const float* samples = pcm.samples.data() + size_t(start) * channels + c;
             const uint32_t done =
-                channels == 2 ? window_stereo(pcm.samples.data() + size_t(start) * 2, c, weights, n, re, im) : 0;
+                channels == 2
+                    ? window_stereo(pcm.samples.data() + size_t(start) * 2, c, weights, n, half, rising, re, im)
+                    : 0;
             for (uint32_t j = done; j < rising; ++j) {
                 re[j] = samples[size_t(2 * j) * channels] * weights[2 * j];
                 im[j] = samples[size_t(2 * j + 1) * channels] * weights[2 * j + 1];

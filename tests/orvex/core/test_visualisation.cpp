@@ -40,6 +40,21 @@ TEST(RealFft, MatchesADirectTransform) {
     }
 }
 
+// n samples of a tone with noise (seeded by n) and signed zeros; with `tiny`, some values
+// far below the rest too.
+std::vector<float> mixed_signal(size_t n, bool tiny) {
+    std::vector<float> x(n);
+    uint32_t state = uint32_t(n);
+    for (size_t i = 0; i < n; ++i) {
+        state = state * 1664525u + 1013904223u;
+        const float noise = float(state >> 8) / float(1 << 24) - 0.5f;
+        x[i] = i % 97 == 5             ? -0.0f
+               : tiny && i % 89 == 3 ? 1e-30f
+                                       : float(std::sin(double(i) * 0.37)) * 3.0f + noise;
+    }
+    return x;
+}
+
 // The SSE2 kernels (first radix-4 pass, magnitudes) hold every bit of the portable ones, for
 // every size the view asks for and the small ones where only part of the work is vectorised.
 // The input mixes tones, noise, signed zeros and values far apart in size, and the spectrum
@@ -48,13 +63,7 @@ TEST(RealFft, MatchesADirectTransform) {
 TEST(RealFft, Sse2KernelsGiveThePortableBits) {
     for (size_t n = 8; n <= 32768; n *= 2) {
         RealFft portable(n, FftKernels::portable), sse2(n, FftKernels::sse2);
-        std::vector<float> x(n);
-        uint32_t state = uint32_t(n);
-        for (size_t i = 0; i < n; ++i) {
-            state = state * 1664525u + 1013904223u;
-            const float noise = float(state >> 8) / float(1 << 24) - 0.5f;
-            x[i] = i % 97 == 5 ? -0.0f : i % 89 == 3 ? 1e-30f : float(std::sin(double(i) * 0.37)) * 3.0f + noise;
-        }
+        const std::vector<float> x = mixed_signal(n, true);
         std::vector<std::complex<float>> want(n / 2), got(n / 2);
         portable.transform(x.data(), want.data());
         sse2.transform(x.data(), got.data());
@@ -84,13 +93,7 @@ TEST(RealFft, BitsArePinned) {
     };
     for (size_t n = 2; n <= 32768; n *= 2) {
         RealFft fft(n);
-        std::vector<float> x(n);
-        uint32_t state = uint32_t(n);
-        for (size_t i = 0; i < n; ++i) {
-            state = state * 1664525u + 1013904223u;
-            const float noise = float(state >> 8) / float(1 << 24) - 0.5f;
-            x[i] = i % 97 == 5 ? -0.0f : float(std::sin(double(i) * 0.37)) * 3.0f + noise;
-        }
+        const std::vector<float> x = mixed_signal(n, false);
         std::vector<std::complex<float>> spectrum(n / 2);
         fft.transform(x.data(), spectrum.data());
         add(spectrum.data(), spectrum.size() * sizeof spectrum[0]);
