@@ -12,6 +12,7 @@
 #include "fuzz/host_config_settings.h"
 #include "kestrova/model/settings.h"
 #include "orvex/core/layout_data.h"
+#include "orvex/core/playlist_file.h"
 #include "orvex/core/track.h"
 #include "orvex/core/track_image.h"
 #include "quenby/settings/config_file.h"
@@ -31,6 +32,16 @@ void put(const fs::path& file, const Bytes& bytes) {
 Bytes preset(int n) {
     const auto blob = quenby::preset_blob(n);
     return Bytes(blob.begin(), blob.end());
+}
+
+void write_playlists(const fs::path& dir) {
+    orvex::core::StoredPlaylists stored;
+    stored.active = 0;
+    stored.order = "Shuffle (albums)";
+    stored.playlists.push_back({"Mix", {{"C:\\music\\a.wav", 61.5, 1234, {{"artist", "Ann"}, {"album", "Blue"}}}}});
+    stored.playlists.push_back({"Empty", {}});
+    put(dir / "playlists", orvex::core::PlaylistFile::encode(stored));
+    put(dir / "none", orvex::core::PlaylistFile::encode({}));
 }
 
 void write_layouts(const fs::path& dir) {
@@ -133,6 +144,7 @@ int main(int argc, char** argv) {
     }
     const fs::path root = argv[1];
     write_layouts(root / "fuzz_layout_data");
+    write_playlists(root / "fuzz_playlist_file");
     write_catalogue_form(root / "fuzz_track_image");
     write_wavs(root / "fuzz_wav_reader");
     write_quenby(root / "fuzz_quenby_settings");

@@ -27,10 +27,25 @@ std::string file_name_of(const std::string& path) {
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
+// Whether the stream's entries (16-byte identity, 32-bit little-endian byte count, bytes)
+// end exactly where it ends. The components' own reading stops quietly at a cut, so this is
+// how a stream cut short is noticed.
+bool whole_stream(const std::vector<uint8_t>& bytes) {
+    size_t at = 0;
+    while (bytes.size() - at >= 20) {
+        const uint32_t size = uint32_t(bytes[at + 16]) | uint32_t(bytes[at + 17]) << 8 |
+                              uint32_t(bytes[at + 18]) << 16 | uint32_t(bytes[at + 19]) << 24;
+        at += 20;
+        if (bytes.size() - at < size) return false;
+        at += size;
+    }
+    return at == bytes.size();
+}
+
 }  // namespace
 
-ComponentSet::ComponentSet(core::ServiceRegistry& registry, ConfigStore store, Report report)
-    : registry_(registry), store_(std::move(store)), report_(std::move(report)) {}
+ComponentSet::ComponentSet(core::ServiceRegistry& registry, Profile& profile, Report report)
+    : registry_(registry), profile_(profile), report_(std::move(report)) {}
 
 ComponentSet::~ComponentSet() {
     shutdown();
@@ -86,6 +101,13 @@ bool ComponentSet::load(const std::string& path) {
             [&] { loaded.client->set_library_path(loaded.path.c_str(), loaded.file_name.c_str()); });
     restore_config(loaded);
     guarded(loaded, "services_init", [&] { loaded.client->services_init(true); });
+    component_client* client = loaded.client;
+    profile_.add_source(loaded.file_name, [client](bool) -> std::optional<std::vector<uint8_t>> {
+        std::vector<uint8_t> bytes;
+        stream_writer_buffer writer(bytes);
+        client->get_config(writer, abort_never());
+        return bytes;
+    });
     return true;
 }
 
@@ -99,36 +121,26 @@ void ComponentSet::guarded(const LoadedComponent& component, const char* what, F
 }
 
 void ComponentSet::restore_config(LoadedComponent& component) {
+    std::optional<std::vector<uint8_t>> stored = profile_.load(component.file_name);
+    if (!stored) return;
+    bool damaged = !whole_stream(*stored);
+    if (damaged) profile_.damaged(component.file_name, "cut short");
     try {
-        std::optional<std::vector<uint8_t>> stored = store_.load(component.file_name);
-        if (!stored) return;
         stream_reader_memory reader(stored->data(), stored->size());
         component.client->set_config(reader, abort_never());
     } catch (const std::exception& e) {
         report_(component.file_name + ": configuration not restored: " + e.what());
+        if (!damaged) profile_.damaged(component.file_name, e.what());
     }
-}
-
-void ComponentSet::save_config(LoadedComponent& component) {
-    try {
-        std::vector<uint8_t> bytes;
-        stream_writer_buffer writer(bytes);
-        component.client->get_config(writer, abort_never());
-        store_.save(component.file_name, bytes);
-    } catch (const std::exception& e) {
-        report_(component.file_name + ": configuration not saved: " + e.what());
-    }
-}
-
-void ComponentSet::save_config() {
-    for (LoadedComponent& c : components_) save_config(c);
 }
 
 void ComponentSet::shutdown() {
     if (shut_down_) return;
     shut_down_ = true;
-    save_config();
+    for (const Profile::Failure& failure : profile_.save())
+        report_(failure.entry + ": configuration not saved: " + failure.error);
     for (LoadedComponent& c : components_) {
+        profile_.remove_source(c.file_name);
         guarded(c, "services_init", [&] { c.client->services_init(false); });
     }
     registry_.clear();

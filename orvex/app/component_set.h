@@ -3,8 +3,10 @@
 //
 // Load (per DLL, in file-name order): orvex_get_interface(core, module); the client's
 // factories go into the registry; set_library_path(full path, file name); the stored
-// configuration stream through a memory reader; services_init(true).
-// Shutdown: each client's configuration stream is saved, then services_init(false), then
+// configuration stream through a memory reader (a stream the component cannot read whole is
+// kept aside by the profile); services_init(true); the stream becomes a source the profile
+// saves whenever it changes.
+// Shutdown: the profile is saved, then services_init(false), then
 // the registry drops every registration. The modules are freed when the set is destroyed,
 // so whoever else holds component objects (the host's services) must let go in between.
 #include <functional>
@@ -12,7 +14,7 @@
 #include <vector>
 
 #include "host/component_client.h"
-#include "orvex/app/config_store.h"
+#include "orvex/app/profile.h"
 #include "orvex/app/module_handle.h"
 #include "orvex/core/service_registry.h"
 
@@ -35,7 +37,7 @@ public:
     // configuration stream that cannot be read or written).
     using Report = std::function<void(const std::string&)>;
 
-    ComponentSet(core::ServiceRegistry& registry, ConfigStore store, Report report);
+    ComponentSet(core::ServiceRegistry& registry, Profile& profile, Report report);
     ComponentSet(const ComponentSet&) = delete;
     ComponentSet& operator=(const ComponentSet&) = delete;
     ~ComponentSet();
@@ -45,22 +47,20 @@ public:
     // False (quietly) when the file is a DLL but no component; reported when it cannot load.
     bool load(const std::string& path);
 
-    // Writes every component's configuration stream to the store.
-    void save_config();
-    // save_config, services_init(false) and the registry cleared. Idempotent.
+    // The profile saved (each failure reported), services_init(false) and the registry
+    // cleared. Idempotent.
     void shutdown();
 
     const std::vector<LoadedComponent>& components() const { return components_; }
 
 private:
     void restore_config(LoadedComponent& component);
-    void save_config(LoadedComponent& component);
     // Runs one call into a component; an error it raises is reported, not passed on.
     template <class F>
     void guarded(const LoadedComponent& component, const char* what, F&& call);
 
     core::ServiceRegistry& registry_;
-    ConfigStore store_;
+    Profile& profile_;
     Report report_;
     std::vector<LoadedComponent> components_;
     bool shut_down_ = false;

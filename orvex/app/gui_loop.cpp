@@ -10,6 +10,7 @@
 #include "orvex/core/host.h"
 #include "orvex/core/main_thread_queue.h"
 #include "orvex/core/modeless_dialogs.h"
+#include "orvex/shared/shared.h"
 
 namespace orvex::app {
 
@@ -157,7 +158,9 @@ void GuiLoop::report_error(const std::string& text) {
     if (scripted()) return fail("error: " + text);
     std::fprintf(stderr, "error: %s\n", text.c_str());
     std::fflush(stderr);
-    MessageBoxW(nullptr, widen(text).c_str(), L"Orvex", MB_OK | MB_ICONERROR);
+    // Before its script runs, a scripted run prints the box after the first command.
+    if (script_expected_) uMessageBox(nullptr, text.c_str(), "Orvex", MB_OK | MB_ICONERROR);
+    else MessageBoxW(nullptr, widen(text).c_str(), L"Orvex", MB_OK | MB_ICONERROR);
 }
 
 void GuiLoop::next_command() {

@@ -55,7 +55,9 @@ public:
     // process ends: saves what must survive.
     void set_emergency_save(std::function<void()> save) { emergency_save_ = std::move(save); }
 
-    // Scripts.
+    // Scripts. A run that will be scripted says so first, so that what goes wrong before
+    // the script starts is shown as a box the seam answers, not one that waits for a person.
+    void expect_script() { script_expected_ = true; }
     void start_script(Runner& runner, std::vector<NumberedCommand> commands, Output out);
     bool scripted() const { return runner_ != nullptr; }
     void wait(unsigned milliseconds);
@@ -101,6 +103,7 @@ private:
     bool quitting_ = false;
 
     Runner* runner_ = nullptr;
+    bool script_expected_ = false;
     std::vector<NumberedCommand> commands_;
     size_t next_ = 0;
     Output out_;

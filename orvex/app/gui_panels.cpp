@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "orvex/app/config_store.h"
+#include "orvex/app/profile.h"
 #include "orvex/app/gui_commands.h"
 #include "orvex/app/gui_panels.h"
 #include "orvex/app/main_window.h"
@@ -29,7 +29,7 @@ constexpr const char* fonts_entry = "host-panel-fonts";
 
 class PanelsPart final : public GuiPart {
 public:
-    PanelsPart(GuiSession& session) : session_(session), store_(session.profile) {
+    PanelsPart(GuiSession& session) : session_(session), profile_(*session.keeper) {
         if (font_service_wanted()) {
             fonts = make_service<PanelFonts>();
             session.host.registry().add_instance(service_ptr_t<panel_font_manager>(fonts.get_ptr()));
@@ -38,46 +38,31 @@ public:
         events.report_error = session.report_error;
         window = std::make_unique<PanelsWindow>(events);
         std::string problem;
-        window->restore(load(panels_entry), problem);
+        window->restore(profile_.load(panels_entry), problem);
         if (!problem.empty()) {
             std::fprintf(stderr, "the stored panels cannot be used (%s); no panels are placed\n", problem.c_str());
             std::fflush(stderr);
+            profile_.damaged(panels_entry, problem);
         }
+        profile_.add_source(panels_entry, [this](bool) -> std::optional<std::vector<uint8_t>> { return window->save(); });
     }
     ~PanelsPart() override {
-        save();
+        // The host saved the profile before the parts go; the panels' last state with it.
+        profile_.remove_source(panels_entry);
         window.reset();
-    }
-
-    void save() {
-        try {
-            store_.save(panels_entry, window->save());
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "the panels cannot be saved: %s\n", e.what());
-            std::fflush(stderr);
-        }
     }
 
     std::unique_ptr<PanelsWindow> window;
     service_ptr_t<PanelFonts> fonts;
 
 private:
-    std::optional<std::vector<uint8_t>> load(const char* entry) {
-        try {
-            return store_.load(entry);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "%s\n", e.what());
-            std::fflush(stderr);
-            return std::nullopt;
-        }
-    }
     bool font_service_wanted() {
-        std::optional<std::vector<uint8_t>> option = load(fonts_entry);
+        std::optional<std::vector<uint8_t>> option = profile_.load(fonts_entry);
         return !(option && option->size() == 1 && (*option)[0] == 0);
     }
 
     GuiSession& session_;
-    ConfigStore store_;
+    Profile& profile_;
 };
 
 PanelsPart& panels_of(GuiSession& session) {
@@ -163,7 +148,6 @@ void install_panels(GuiSession& session) {
     session.font_listeners.push_back([panels] {
         if (panels->fonts) panels->fonts->fonts_changed();
     });
-    session.save_hooks.push_back([panels] { panels->save(); });
 }
 
 void register_panel_commands(GuiCommands& commands) { commands.add("panel", panel_command); }

@@ -20,6 +20,9 @@ public:
     explicit PreferencesPart(GuiSession& session)
         : dialog(session.main.window(), session.components), control_(session.host.ui_control()) {
         control_.set_preferences_handler([this](const guid& page) { dialog.open(page); });
+        dialog.set_applied_listener([&session] {
+            if (session.confirmed_change) session.confirmed_change();
+        });
     }
     ~PreferencesPart() override { control_.set_preferences_handler(nullptr); }
 

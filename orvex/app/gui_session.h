@@ -31,6 +31,7 @@ class MainWindow;
 class LayoutHost;
 class GuiLoop;
 class PopupAnswer;
+class Profile;
 
 // Anything a part keeps for the session's lifetime.
 class GuiPart {
@@ -65,10 +66,12 @@ struct GuiSession {
 
     std::vector<std::unique_ptr<GuiPart>> parts;
 
-    // The profile folder, for parts that keep entries of their own in it.
+    // The profile folder, and the profile through which parts read their entries and make
+    // them sources that it saves.
     std::string profile;
-    // Run whenever the host saves its profile (the runner's save, an emergency save).
-    std::vector<std::function<void()>> save_hooks;
+    Profile* keeper = nullptr;
+    // A part's change a person confirmed (OK, Apply): saved soon, even while dialogs are open.
+    std::function<void()> confirmed_change;
 
     // An error that reached a window procedure of the host. Scripted runs print
     // "error: TEXT" and end with exit code 2; otherwise it goes to the error output and a

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 
 #include "orvex/app/playlist_access.h"
 #include "orvex/app/win_text.h"
@@ -44,6 +45,7 @@ MainWindow::MainWindow(core::Host& host, Events events)
     RegisterClassW(&wc);
     window_ = CreateWindowExW(WS_EX_CONTROLPARENT, class_name, L"Orvex", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                               CW_USEDEFAULT, CW_USEDEFAULT, 900, 600, nullptr, menu_.handle(), wc.hInstance, this);
+    if (!window_) throw std::runtime_error("cannot create the main window: " + system_error_text(GetLastError()));
     status_ = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, window_,
                               nullptr, wc.hInstance, nullptr);
     LayoutHost::Events layout_events;
@@ -200,6 +202,12 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
             return DefWindowProcW(window_, message, wparam, lparam);
         case WM_CLOSE:
             if (events_.close_requested) events_.close_requested();
+            return 0;
+        case WM_QUERYENDSESSION:
+            return TRUE;
+        case WM_ENDSESSION:
+            // The process may end as soon as this returns.
+            if (wparam && events_.session_ending) events_.session_ending();
             return 0;
         default:
             return DefWindowProcW(window_, message, wparam, lparam);

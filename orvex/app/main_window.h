@@ -26,6 +26,7 @@ public:
     struct Events {
         std::function<void(const std::string&)> report_error;
         std::function<void()> close_requested;  // the user closed the window: the run ends
+        std::function<void()> session_ending;   // log-off or shutdown: keep what must be kept now
     };
 
     MainWindow(core::Host& host, Events events);

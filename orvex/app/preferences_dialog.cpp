@@ -333,6 +333,7 @@ void PreferencesDialog::apply() {
     if (!instance_) return;
     instance_->apply();
     on_state_changed();
+    if (applied_) applied_();
 }
 
 void PreferencesDialog::help() {

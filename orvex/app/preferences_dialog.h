@@ -13,6 +13,7 @@
 #include <commctrl.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,9 @@ public:
     void press_apply();
     void press_cancel();
 
+    // Told after a page applied its edits (OK, Apply, or leaving a page with Yes).
+    void set_applied_listener(std::function<void()> listener) { applied_ = std::move(listener); }
+
 private:
     class Callback;
     struct Node {
@@ -88,6 +92,7 @@ private:
     RECT page_rect() const;
 
     HWND owner_;
+    std::function<void()> applied_;
     const ComponentSet& components_;
     HWND hwnd_ = nullptr;
     std::vector<Node> nodes_;

@@ -24,6 +24,7 @@ void Runner::execute(std::string_view command) {
     dispatch(words);
     drain();
     print_seam_dialogs();
+    if (after_command_) after_command_();
 }
 
 void Runner::dispatch(CommandWords& words) {
@@ -55,8 +56,8 @@ void Runner::dispatch(CommandWords& words) {
         const std::string what = words.take("config command");
         if (what != "save") throw CommandError("unknown config command: " + what);
         words.finish();
-        components_.save_config();
-        if (save_hook_) save_hook_();
+        if (!save_) return;
+        if (std::string failed = save_(); !failed.empty()) throw CommandError("configuration not saved: " + failed);
         return;
     }
     throw CommandError("unknown command: " + verb);

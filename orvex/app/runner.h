@@ -22,7 +22,8 @@
 //                            <title> at <position> of <length>" (seconds, 3 decimals)
 //   format NAME INDEX SCRIPT the item formatted with SCRIPT
 //   echo TEXT                TEXT
-//   config save              (nothing)
+//   config save              (nothing) saves the profile now; what cannot be saved ends the
+//                            run with "configuration not saved: <entry>: <error>"
 //   seam answer-file PATH|-  (nothing; "-" answers the next file dialog as cancelled)
 //   seam answer-box N        (nothing; N is the button id the next message box answers)
 //   seam answer-colour RRGGBB|-   (nothing; the next colour picker accepts that colour, or
@@ -137,9 +138,11 @@ public:
     // built-in command of the same name.
     using Command = std::function<void(CommandWords&)>;
     void add_command(const std::string& verb, Command command) { extra_[verb] = std::move(command); }
-    // Runs after `config save` has saved the components' streams (the GUI host saves its
-    // layout there too).
-    void set_save_hook(std::function<void()> hook) { save_hook_ = std::move(hook); }
+    // What `config save` does: saves the profile and answers what could not be saved
+    // (empty when all was kept).
+    void set_save(std::function<std::string()> save) { save_ = std::move(save); }
+    // Runs after each command (the host then keeps what the command changed).
+    void set_after_command(std::function<void()> after) { after_command_ = std::move(after); }
 
 private:
     void dispatch(CommandWords& words);
@@ -164,7 +167,8 @@ private:
     // The pickers' scripted answers as printed, in the order the seam takes them.
     std::deque<std::string> colour_answers_, font_answers_;
     std::map<std::string, Command> extra_;
-    std::function<void()> save_hook_;
+    std::function<std::string()> save_;
+    std::function<void()> after_command_;
 };
 
 }  // namespace orvex::app

@@ -30,6 +30,7 @@ bool same_name(std::string_view a, std::string_view b) {
 
 template <class F>
 void PlaylistManager::notify(uint32_t flag, F&& call) {
+    changed();
     for (auto& callback : services_of<playlist_callback_static>(core_))
         if (callback->get_flags() & flag) call(*callback);
 }
@@ -202,7 +203,14 @@ const char* PlaylistManager::playback_order_get_name(uint32_t index) { return pl
 uint32_t PlaylistManager::playback_order_get_active() { return uint32_t(order_); }
 
 void PlaylistManager::playback_order_set_active(uint32_t index) {
-    if (index < playback_order_count) order_ = PlaybackOrder(index);
+    if (index >= playback_order_count || PlaybackOrder(index) == order_) return;
+    order_ = PlaybackOrder(index);
+    changed();
+}
+
+void PlaylistManager::changed() {
+    ++revision_;
+    if (on_change_) on_change_();
 }
 
 void PlaylistManager::playlist_get_all_items(uint32_t playlist, metadb_handle_list& out) {

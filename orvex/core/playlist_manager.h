@@ -8,6 +8,7 @@
 // Name lengths of SIZE_MAX mean zero-terminated names.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,11 @@ public:
     bool is_item_selected(uint32_t playlist, uint32_t item) const;
     PlaybackOrder active_order() const { return order_; }
 
+    // Counts every change of the playlists, their items, the active playlist and the order.
+    uint64_t revision() const { return revision_; }
+    // Told after each such change (the GUI host schedules keeping them).
+    void set_change_listener(std::function<void()> listener) { on_change_ = std::move(listener); }
+
 private:
     struct Item {
         service_ptr_t<metadb_handle> track;
@@ -69,6 +75,7 @@ private:
     bool valid(uint32_t playlist) const { return playlist < playlists_.size(); }
     template <class F>
     void notify(uint32_t flag, F&& call);
+    void changed();
 
     core_api& core_;
     std::vector<Playlist> playlists_;
@@ -76,6 +83,8 @@ private:
     uint32_t playing_playlist_ = infinite32;
     uint32_t playing_item_ = infinite32;
     PlaybackOrder order_ = PlaybackOrder::default_order;
+    uint64_t revision_ = 0;
+    std::function<void()> on_change_;
     LiveObject live_;
 };
 

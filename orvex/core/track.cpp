@@ -231,6 +231,15 @@ const char* TrackStore::value(const Track& track, field_id id) const {
     return offset < pool_size_ ? text(offset) : nullptr;
 }
 
+TrackStore::Meta TrackStore::meta(const Track& track) const {
+    Meta out;
+    const uint32_t schema = schemas_.size() == 1 ? 0 : column<uint32_t>(schema_of_, track.index());
+    if (schema >= schemas_.size()) return out;
+    for (field_id id : schemas_[schema].ids)
+        if (const char* v = value(track, id)) out.emplace_back(FieldNames::name(id), v);
+    return out;
+}
+
 const char* TrackStore::path(size_t index) const {
     const uint32_t offset = column<uint32_t>(path_of_, index);
     return offset < paths_size_ ? paths_text_ + offset : "";
@@ -278,6 +287,8 @@ t_filestats Track::get_filestats() const {
 }
 
 const char* Track::meta_value(field_id id) const { return store_->value(*this, id); }
+
+Track::Meta Track::meta() const { return store_->meta(*this); }
 
 const char* Track::get_meta(const char* name) const {
     if (!name) return nullptr;

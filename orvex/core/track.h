@@ -57,6 +57,8 @@ public:
 
     // The value of a field by id, or null when the track has no such field.
     const char* meta_value(field_id id) const;
+    // Every field the track has, by its lower-case name, in its source's order.
+    Meta meta() const;
     uint64_t file_size() const;
 
 private:
@@ -144,6 +146,7 @@ private:
     uint32_t intern(std::string_view text);
     uint32_t schema_for(const Meta& meta, std::vector<const std::string*>& values);
     const char* value(const Track& track, field_id id) const;
+    Meta meta(const Track& track) const;
     const char* path(size_t index) const;
     double length(size_t index) const;
     uint64_t size(size_t index) const { return column<uint64_t>(sizes_, index); }

@@ -63,9 +63,16 @@ uint64_t TrackImage::checksum(std::string_view bytes, const Checked& checked) {
         n -= blocks;
         if (checked) checked(std::string_view(p - blocks, blocks));
     }
+    // The last words and bytes (fewer than a block) each go into the hash.
+    uint64_t h = lanes[0] ^ bytes.size();
+    for (; n >= 8; n -= 8, p += 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = mix(h, w);
+    }
     uint64_t tail = 0;
     for (size_t i = 0; i < n; ++i) tail = tail << 8 | static_cast<unsigned char>(p[i]);
-    uint64_t h = mix(lanes[0] ^ bytes.size(), tail);
+    h = mix(h, tail);
     for (int i = 1; i < 4; ++i) h = mix(h, lanes[i]);
     return h ^ h >> 29;
 }

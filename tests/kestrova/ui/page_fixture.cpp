@@ -80,7 +80,7 @@ void KestrovaPage::SetUp() {
     host_ = std::make_unique<orvex::core::Host>();
     host_->set_report([](const std::string&) {});
     components_ =
-        std::make_unique<orvex::app::ComponentSet>(host_->registry(), orvex::app::ConfigStore(profile_.path()),
+        std::make_unique<orvex::app::ComponentSet>(host_->registry(), keeper_,
                                                    [](const std::string& line) { ADD_FAILURE() << line; });
     ASSERT_TRUE(components_->load(orvex::app::test::stage_folder() + "\\components\\kestrova.dll"));
     orvex::service_enum_t<orvex::preferences_page_v3> pages;

@@ -75,6 +75,7 @@ protected:
     void with_editor(int id, const std::function<void(HWND)>& action);
 
     orvex::app::test::TempFolder profile_;
+    orvex::app::Profile keeper_{profile_.path()};
     std::unique_ptr<orvex::core::Host> host_;
     std::unique_ptr<orvex::app::ComponentSet> components_;
     HWND frame_ = nullptr;

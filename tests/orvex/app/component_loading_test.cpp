@@ -34,12 +34,18 @@ protected:
 
     std::string config_path() const { return profile / "config\\probe.dll.bin"; }
 
+    // A restarted host's profile (after the set that used the last one is gone).
+    Profile& new_keeper() {
+        keeper = std::make_unique<Profile>(profile.path());
+        return *keeper;
+    }
+
     // Loads probe.dll into a fresh registry, as a restarted host would.
     void load() {
         unload();
         registry = std::make_unique<core::ServiceRegistry>();
         set_core(registry.get());
-        set = std::make_unique<ComponentSet>(*registry, ConfigStore(profile.path()),
+        set = std::make_unique<ComponentSet>(*registry, new_keeper(),
                                              [this](const std::string& line) { reports.push_back(line); });
         ASSERT_TRUE(set->load(probe_folder() + "\\probe.dll"));
         control = standard_api_create_t<probe::probe_control>();
@@ -52,6 +58,7 @@ protected:
     }
 
     TempFolder profile;
+    std::unique_ptr<Profile> keeper;
     std::unique_ptr<core::ServiceRegistry> registry;
     std::unique_ptr<ComponentSet> set;
     service_ptr_t<probe::probe_control> control;
@@ -205,7 +212,7 @@ TEST_F(ComponentLoading, FolderLoadingSkipsDllsThatAreNoComponentsAndReportsBrok
 
     registry = std::make_unique<core::ServiceRegistry>();
     set_core(registry.get());
-    set = std::make_unique<ComponentSet>(*registry, ConfigStore(profile.path()),
+    set = std::make_unique<ComponentSet>(*registry, new_keeper(),
                                          [this](const std::string& line) { reports.push_back(line); });
     set->load_folder(folder.path());
     ASSERT_EQ(set->components().size(), 1u);
@@ -217,7 +224,7 @@ TEST_F(ComponentLoading, FolderLoadingSkipsDllsThatAreNoComponentsAndReportsBrok
 
 TEST_F(ComponentLoading, AMissingComponentsFolderLoadsNothing) {
     registry = std::make_unique<core::ServiceRegistry>();
-    set = std::make_unique<ComponentSet>(*registry, ConfigStore(profile.path()),
+    set = std::make_unique<ComponentSet>(*registry, new_keeper(),
                                          [this](const std::string& line) { reports.push_back(line); });
     set->load_folder(profile / "no-such-folder");
     EXPECT_TRUE(set->components().empty());

@@ -255,9 +255,23 @@ TEST_F(Gui, ACorruptLayoutGivesTheDefaultAndKeepsTheRestOfTheProfile) {
         write_bytes(layout_path(), c.bytes);
         RunResult r = run_script("window show 600 300\nlayout print\n");
         EXPECT_EQ(r.exit_code, 0) << c.name << r.out;
-        EXPECT_EQ(r.out, first.out) << c.name;
-        EXPECT_EQ(r.err, std::string("the stored layout cannot be used (") + c.reason + "); the default layout is used\n")
-            << c.name;
+        // The damaged layout is kept aside, and the box that says so prints after the first
+        // command; the run then goes on as with the default layout.
+        const std::string told = "The stored file " + layout_path() + " could not be read whole (" + c.reason +
+                                 "); it is kept as " + layout_path() + ".damaged-";
+        const size_t box_end = r.out.find('\n');
+        ASSERT_NE(box_end, std::string::npos) << c.name << r.out;
+        EXPECT_EQ(r.out.rfind("message box: Orvex: " + told, 0), 0u) << c.name << r.out;
+        EXPECT_EQ(r.out.substr(box_end + 1), first.out) << c.name;
+        EXPECT_EQ(r.err.rfind(std::string("the stored layout cannot be used (") + c.reason +
+                                  "); the default layout is used\n" + told,
+                              0),
+                  0u)
+            << c.name << r.err;
+        const size_t copy_at = r.err.find(layout_path() + ".damaged-");
+        ASSERT_NE(copy_at, std::string::npos) << c.name;
+        const std::string copy = r.err.substr(copy_at, r.err.find(',', copy_at) - copy_at);
+        EXPECT_EQ(read_bytes(copy), c.bytes) << c.name << " " << copy;
         EXPECT_EQ(read_bytes(probe_config), component_stream) << c.name;
         EXPECT_EQ(r.out.find("live objects left"), std::string::npos) << c.name;
     }

@@ -92,7 +92,8 @@ protected:
     TempFolder profile;
     core::ServiceRegistry registry;
     std::vector<std::string> reports;
-    ComponentSet set{registry, ConfigStore(profile.path()), [this](const std::string& line) { reports.push_back(line); }};
+    Profile keeper{profile.path()};
+    ComponentSet set{registry, keeper, [this](const std::string& line) { reports.push_back(line); }};
     std::vector<service_ptr_t<Commands>> commands;
     service_ptr_t<probe::probe_control> control;
 };

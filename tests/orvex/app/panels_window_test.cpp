@@ -48,7 +48,7 @@ protected:
         host = std::make_unique<core::Host>();
         host->set_report([](const std::string&) {});
         components =
-            std::make_unique<ComponentSet>(host->registry(), ConfigStore(profile.path()), [](const std::string&) {});
+            std::make_unique<ComponentSet>(host->registry(), keeper, [](const std::string&) {});
         ASSERT_TRUE(components->load(stage_folder() + "\\components\\quenby.dll"));
     }
     void TearDown() override {
@@ -65,6 +65,7 @@ protected:
     }
 
     TempFolder profile;
+    Profile keeper{profile.path()};
     std::unique_ptr<core::Host> host;
     std::unique_ptr<ComponentSet> components;
     std::unique_ptr<PanelsWindow> panels;

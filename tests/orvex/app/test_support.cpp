@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <stdexcept>
+#include <mutex>
 #include <thread>
 
 #include "orvex/app/file_handle.h"
@@ -155,6 +156,125 @@ RunResult run_orvex(const std::vector<std::string>& args) {
     GetExitCodeProcess(process.hProcess, &code);
     result.exit_code = int(code);
     return result;
+}
+
+struct HostProcess::State {
+    HANDLE process = nullptr;
+    HANDLE out_read = nullptr, err_read = nullptr;
+    mutable std::mutex lock;
+    std::string out, err;
+    std::thread out_reader, err_reader;
+};
+
+namespace {
+
+void collect(HANDLE pipe, std::string& into, std::mutex& lock) {
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+        std::lock_guard<std::mutex> hold(lock);
+        into.append(buffer, got);
+    }
+}
+
+}  // namespace
+
+HostProcess::HostProcess(const std::vector<std::string>& args) : state_(std::make_unique<State>()) {
+    std::string command = quote_argument(stage_folder() + "\\orvex.exe");
+    for (const std::string& a : args) command += " " + quote_argument(a);
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE out_write, err_write;
+    if (!CreatePipe(&state_->out_read, &out_write, &inherit, 0) || !CreatePipe(&state_->err_read, &err_write, &inherit, 0))
+        throw std::runtime_error("cannot create pipes");
+    FileHandle out_w(out_write), err_w(err_write);
+    SetHandleInformation(state_->out_read, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(state_->err_read, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = out_write;
+    startup.hStdError = err_write;
+    PROCESS_INFORMATION process{};
+    std::wstring wcommand = widen(command);
+    if (!CreateProcessW(nullptr, wcommand.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
+        throw std::runtime_error("cannot start " + command + ": " + system_error_text(GetLastError()));
+    CloseHandle(process.hThread);
+    state_->process = process.hProcess;
+    id_ = process.dwProcessId;
+    State& s = *state_;
+    s.out_reader = std::thread([&s] { collect(s.out_read, s.out, s.lock); });
+    s.err_reader = std::thread([&s] { collect(s.err_read, s.err, s.lock); });
+}
+
+HostProcess::~HostProcess() {
+    if (wait(0) < 0) kill();
+    wait(10000);
+    state_->out_reader.join();
+    state_->err_reader.join();
+    CloseHandle(state_->out_read);
+    CloseHandle(state_->err_read);
+    CloseHandle(state_->process);
+}
+
+bool HostProcess::wait_for_output(const std::string& text, unsigned timeout_ms) {
+    const ULONGLONG until = GetTickCount64() + timeout_ms;
+    for (;;) {
+        if (out().find(text) != std::string::npos) return true;
+        if (GetTickCount64() >= until || wait(0) >= 0) return out().find(text) != std::string::npos;
+        Sleep(20);
+    }
+}
+
+void HostProcess::kill() {
+    TerminateProcess(state_->process, 9);
+    WaitForSingleObject(state_->process, 10000);
+}
+
+int HostProcess::wait(unsigned timeout_ms) {
+    if (WaitForSingleObject(state_->process, timeout_ms) != WAIT_OBJECT_0) return -1;
+    DWORD code = 0;
+    GetExitCodeProcess(state_->process, &code);
+    return int(code);
+}
+
+std::string HostProcess::out() const {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    return state_->out;
+}
+
+std::string HostProcess::err() const {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    return state_->err;
+}
+
+namespace {
+
+struct WindowSearch {
+    DWORD id;
+    const wchar_t* class_name;
+    HWND found;
+};
+
+BOOL CALLBACK match_window(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<WindowSearch*>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    wchar_t name[64] = L"";
+    GetClassNameW(window, name, 64);
+    if (pid == search->id && lstrcmpW(name, search->class_name) == 0) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+void* find_window(unsigned long id, const wchar_t* class_name) {
+    WindowSearch search{DWORD(id), class_name, nullptr};
+    EnumWindows(match_window, reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 void write_wav(const std::string& path, double seconds, const std::vector<std::pair<std::string, std::string>>& tags) {

@@ -2,6 +2,7 @@
 // Helpers of the host application's integration tests: temporary folders, files, running
 // orvex.exe and writing tiny WAV files.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +42,33 @@ struct RunResult {
 };
 // Runs orvex.exe from the stage folder with `args` (each quoted as needed).
 RunResult run_orvex(const std::vector<std::string>& args);
+
+// orvex.exe running in the background, its output collected as it comes.
+class HostProcess {
+public:
+    explicit HostProcess(const std::vector<std::string>& args);
+    ~HostProcess();  // kills it if it still runs
+    HostProcess(const HostProcess&) = delete;
+    HostProcess& operator=(const HostProcess&) = delete;
+
+    // Waits until the standard output holds `text`; false after `timeout_ms`.
+    bool wait_for_output(const std::string& text, unsigned timeout_ms);
+    // Ends it at once, as a crash or the task manager would.
+    void kill();
+    // Its exit code once it ended, or -1 when it still runs after `timeout_ms`.
+    int wait(unsigned timeout_ms);
+    unsigned long id() const { return id_; }
+    std::string out() const;
+    std::string err() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+    unsigned long id_ = 0;
+};
+
+// The visible top-level window of class `class_name` of process `id`, or null.
+void* find_window(unsigned long id, const wchar_t* class_name);
 
 // A mono 8-bit PCM WAV file of `seconds` at 8000 Hz with INFO tags (e.g. {"IART", "x"}).
 void write_wav(const std::string& path, double seconds, const std::vector<std::pair<std::string, std::string>>& tags);
