@@ -202,7 +202,10 @@ const char* PlaylistManager::playback_order_get_name(uint32_t index) { return pl
 uint32_t PlaylistManager::playback_order_get_active() { return uint32_t(order_); }
 
 void PlaylistManager::playback_order_set_active(uint32_t index) {
-    if (index < playback_order_count) order_ = PlaybackOrder(index);
+    if (index >= playback_order_count || PlaybackOrder(index) == order_) return;
+    order_ = PlaybackOrder(index);
+    notify(playlist_callback_static::flag_on_playback_order_changed,
+           [&](playlist_callback_static& c) { c.on_playback_order_changed(index); });
 }
 
 void PlaylistManager::playlist_get_all_items(uint32_t playlist, metadb_handle_list& out) {
