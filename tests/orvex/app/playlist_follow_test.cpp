@@ -35,7 +35,7 @@ protected:
     // output lines after the set-up.
     std::vector<std::string> run(const std::string& script) {
         write_text(work / "script.txt", "library add " + work / "library.tsv" +
-                                            "\nplaylist new Mix\nplaylist add Mix ALL\nwindow show 700 420\n" + script);
+                                            "\nplaylist new Mix\nplaylist activate Mix\nplaylist add Mix ALL\nwindow show 700 420\n" + script);
         RunResult r = run_orvex({"--profile", work / "profile", "--components", probe_folder(), "--gui", "--script",
                                  work / "script.txt"});
         EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
