@@ -73,6 +73,7 @@ public:
         flag_on_playlist_created = 1 << 5,
         flag_on_playlists_removed = 1 << 6,
         flag_on_playlist_renamed = 1 << 7,
+        flag_on_playback_order_changed = 1 << 8,
     };
     virtual uint32_t get_flags() = 0;
     virtual void on_items_added(uint32_t playlist, uint32_t start, const metadb_handle_list& items,
@@ -86,6 +87,8 @@ public:
     virtual void on_playlist_created(uint32_t playlist, const char* name, size_t name_len) = 0;
     virtual void on_playlists_removed(const bit_array& mask, uint32_t old_count, uint32_t new_count) = 0;
     virtual void on_playlist_renamed(uint32_t playlist, const char* name, size_t name_len) = 0;
+    // The active playback order is now `new_index` (playlist_manager::playback_order_get_name).
+    virtual void on_playback_order_changed(uint32_t new_index) = 0;
 };
 
 // Base with empty notifications, for implementations that take only a few.
@@ -99,6 +102,7 @@ public:
     void on_playlist_created(uint32_t, const char*, size_t) override {}
     void on_playlists_removed(const bit_array&, uint32_t, uint32_t) override {}
     void on_playlist_renamed(uint32_t, const char*, size_t) override {}
+    void on_playback_order_changed(uint32_t) override {}
 };
 
 }  // namespace orvex

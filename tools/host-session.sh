@@ -5,12 +5,19 @@
 step() { printf '\n\033[1m== %s\033[0m\n' "$*"; }
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 
-# The shipped build is win32. Where the kernel runs 32-bit code only through an emulator
-# (tools/bootstrap says so), every Wine start of it costs minutes, so the same sources built
-# for x86_64 run instead. ORVEX_DEMO_PRESET=win32|win64 chooses.
+# True when 32-bit programs run through qemu's user-mode emulator (tools/bootstrap registers
+# it where the kernel cannot run them): an enabled entry takes every 32-bit program, even on
+# a kernel that could run it natively.
+emulated_32bit() {
+  [ "$(head -n1 /proc/sys/fs/binfmt_misc/qemu-i386 2>/dev/null)" = enabled ]
+}
+
+# The shipped build is win32. Where 32-bit code is emulated, every Wine start of it costs
+# minutes, so the same sources built for x86_64 run instead. ORVEX_DEMO_PRESET=win32|win64
+# chooses.
 choose_preset() {
   preset=${ORVEX_DEMO_PRESET:-win32}
-  if [ -z "${ORVEX_DEMO_PRESET:-}" ] && grep -qs "qemu-i386" /proc/sys/fs/binfmt_misc/qemu-i386; then
+  if [ -z "${ORVEX_DEMO_PRESET:-}" ] && emulated_32bit; then
     preset=win64
     echo "32-bit code is emulated on this machine: running the win64 build of the same sources"
   fi

@@ -86,6 +86,18 @@ std::vector<std::string> items_of(HWND control) {
     return out;
 }
 
+// The rows of a list view that a person sees whole: "rows FIRST-LAST of COUNT" ("rows none of
+// COUNT" when none is).
+std::string rows_in_sight(HWND control) {
+    if (class_of(control) != L"syslistview32") throw CommandError("control is not a list view");
+    const int count = int(SendMessageW(control, LVM_GETITEMCOUNT, 0, 0));
+    const int top = int(SendMessageW(control, LVM_GETTOPINDEX, 0, 0));
+    const int last = std::min(count, top + int(SendMessageW(control, LVM_GETCOUNTPERPAGE, 0, 0))) - 1;
+    const std::string of = " of " + std::to_string(count);
+    if (last < top) return "rows none" + of;
+    return "rows " + std::to_string(top) + "-" + std::to_string(last) + of;
+}
+
 int item_index(HWND control, const std::string& item) {
     const bool number = !item.empty() && std::all_of(item.begin(), item.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
     std::vector<std::string> items = items_of(control);
@@ -249,6 +261,9 @@ void dialog_command(GuiSession& s, CommandWords& words) {
     } else if (what == "items") {
         words.finish();
         for (const std::string& line : items_of(control)) s.out(line);
+    } else if (what == "rows") {
+        words.finish();
+        s.out(rows_in_sight(control));
     } else {
         throw CommandError("unknown dialog command: " + what);
     }

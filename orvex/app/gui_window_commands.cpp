@@ -58,7 +58,6 @@ void wait_command(GuiSession& s, CommandWords& words) {
 
 void status_command(GuiSession& s, CommandWords& words) {
     words.finish();
-    s.main.refresh_status();
     s.out(s.main.status_text());
 }
 

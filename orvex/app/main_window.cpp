@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "host/playback.h"
 #include "orvex/app/playlist_access.h"
 #include "orvex/app/win_text.h"
 #include "orvex/app/window_binding.h"
@@ -20,7 +21,6 @@ namespace orvex::app {
 namespace {
 
 constexpr wchar_t class_name[] = L"OrvexMainWindow";
-constexpr UINT_PTR timer_status = 1;
 constexpr UINT_PTR timer_clock = 2;
 
 std::string clock_text(double seconds) {
@@ -32,6 +32,30 @@ std::string clock_text(double seconds) {
 }
 
 }  // namespace
+
+// Final: the window deletes it through its own type, and play_callback's destructor is not virtual.
+class MainWindow::PlayListener final : public play_callback {
+public:
+    explicit PlayListener(MainWindow& window) : window_(window) {}
+    static constexpr uint32_t flags = play_flag_on_playback_starting | play_flag_on_playback_new_track |
+                                      play_flag_on_playback_stop | play_flag_on_playback_seek |
+                                      play_flag_on_playback_pause | play_flag_on_playback_edited |
+                                      play_flag_on_playback_time;
+    void on_playback_starting(int, bool) override { window_.follow_playback(); }
+    void on_playback_new_track(metadb_handle*) override { window_.follow_playback(); }
+    void on_playback_stop(int) override { window_.follow_playback(); }
+    void on_playback_seek(double) override { window_.follow_playback(); }
+    void on_playback_pause(bool) override { window_.follow_playback(); }
+    void on_playback_edited(metadb_handle*) override { window_.follow_playback(); }
+    void on_playback_dynamic_info(const void*) override {}
+    void on_playback_dynamic_info_track(const void*) override {}
+    // Once a second while playing: the status shows whole seconds.
+    void on_playback_time(double) override { window_.follow_playback(); }
+    void on_volume_change(float) override {}
+
+private:
+    MainWindow& window_;
+};
 
 MainWindow::MainWindow(core::Host& host, Events events)
     : host_(host), events_(std::move(events)), clock_(host.playback(), make_wave_output(host.playback())) {
@@ -54,12 +78,13 @@ MainWindow::MainWindow(core::Host& host, Events events)
     layout_ = std::make_unique<LayoutHost>(window_, std::move(layout_events));
     host_.ui_control().set_status_listener([this] { refresh_status(); });
     arrange();
-    refresh_status();
-    SetTimer(window_, timer_status, 250, nullptr);
-    SetTimer(window_, timer_clock, RealClock::tick_ms, nullptr);
+    play_listener_ = std::make_unique<PlayListener>(*this);
+    host_.playback().register_callback(play_listener_.get(), PlayListener::flags, false);
+    follow_playback();
 }
 
 MainWindow::~MainWindow() {
+    host_.playback().unregister_callback(play_listener_.get());
     host_.ui_control().set_status_listener(nullptr);
     host_.ui_control().set_visible(false);
     if (layout_) layout_->clear();
@@ -151,6 +176,22 @@ std::string MainWindow::playback_text() const {
     return text;
 }
 
+// The clock's timer runs only while the clock moves: a stopped or paused host is not woken.
+void MainWindow::follow_playback() {
+    const core::Playback& playback = host_.playback();
+    const bool running = playback.is_playing() && !playback.is_paused();
+    if (running != clock_running_) {
+        clock_running_ = running;
+        if (running) {
+            clock_.restart();
+            SetTimer(window_, timer_clock, RealClock::tick_ms, nullptr);
+        } else {
+            KillTimer(window_, timer_clock);
+        }
+    }
+    refresh_status();
+}
+
 void MainWindow::refresh_status() {
     std::string text;
     if (menu_help_) text = *menu_help_;
@@ -186,7 +227,6 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
             update_shown();
             return 0;
         case WM_TIMER:
-            if (wparam == timer_status) refresh_status();
             if (wparam == timer_clock) clock_.tick();
             return 0;
         case WM_INITMENUPOPUP:

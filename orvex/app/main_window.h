@@ -51,7 +51,7 @@ public:
     std::string status_text() const;
     // A menu's help text over the status bar; nullopt gives it back.
     void set_menu_help(const std::optional<std::string>& text);
-    // Called by the real-time clock and the status-override listener.
+    // Called on the play callbacks and by the status-override listener.
     void refresh_status();
     // The layout is covered (full screen) or not.
     void set_covered(bool covered);
@@ -63,8 +63,10 @@ private:
     void report_error(const std::string& text) {
         if (events_.report_error) events_.report_error(text);
     }
+    class PlayListener;
     void arrange();
     void update_shown();
+    void follow_playback();
     std::string playback_text() const;
 
     core::Host& host_;
@@ -74,6 +76,8 @@ private:
     HWND status_ = nullptr;
     std::unique_ptr<LayoutHost> layout_;
     RealClock clock_;
+    bool clock_running_ = false;
+    std::unique_ptr<PlayListener> play_listener_;
     std::optional<std::string> menu_help_;
     std::string shown_text_;
     bool covered_ = false;

@@ -148,16 +148,19 @@ class PlaylistViewElement;
 class PlaylistViewElement;
 class PlaylistViewInstance;
 
-// Tells the view when the playing track changes (next track, a new one, stop).
+// Tells the view when the playing track changes (next track, a new one, stop) and when the
+// position jumps or stops moving (seek, pause).
 class PlayWatch : public play_callback {
 public:
     explicit PlayWatch(PlaylistViewInstance& view) : view_(view) {}
-    static constexpr uint32_t flags = play_flag_on_playback_new_track | play_flag_on_playback_stop;
-    void on_playback_starting(int, bool) override {}
+    static constexpr uint32_t flags = play_flag_on_playback_starting | play_flag_on_playback_new_track |
+                                      play_flag_on_playback_stop | play_flag_on_playback_seek |
+                                      play_flag_on_playback_pause;
+    void on_playback_starting(int, bool) override;
     void on_playback_new_track(metadb_handle*) override;
     void on_playback_stop(int) override;
-    void on_playback_seek(double) override {}
-    void on_playback_pause(bool) override {}
+    void on_playback_seek(double) override;
+    void on_playback_pause(bool) override;
     void on_playback_edited(metadb_handle*) override {}
     void on_playback_dynamic_info(const void*) override {}
     void on_playback_dynamic_info_track(const void*) override {}
@@ -198,8 +201,12 @@ public:
 
     // The playlists changed: tabs, items, order.
     void refresh();
-    // The playing item changed: its row is drawn bold with the playing mark.
-    void playing_changed() { InvalidateRect(list_, nullptr, FALSE); }
+    // The playback order changed elsewhere: the box shows the one in force.
+    void show_order() { SendMessageW(order_, CB_SETCURSEL, playlists_->playback_order_get_active(), 0); }
+    // The playing item changed: its row is drawn bold with the playing mark, and followed.
+    void playing_changed();
+    // Playback started, stopped, paused or jumped: the seek bar and its timer follow.
+    void playback_changed();
 
 private:
     friend struct WindowBinding<PlaylistViewInstance>;
@@ -215,6 +222,9 @@ private:
     void command(int id);
     void tab_menu(POINT screen);
     void update_seek();
+    int playing_row();
+    bool in_sight(int row);
+    void follow_playing_row();
     HWND button(const wchar_t* text, int id);
     static LRESULT CALLBACK rename_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
                                              DWORD_PTR self);
@@ -233,6 +243,10 @@ private:
     HFONT bold_ = nullptr;                 // owned: the playing row's font
     PlayWatch play_watch_{*this};
     bool seeking_ = false;
+    bool seek_timer_ = false;
+    // The playing row as last shown (-1: none in the shown playlist), and the track playing then.
+    int playing_row_ = -1;
+    service_ptr_t<metadb_handle> playing_track_;
     HWND rename_ = nullptr;
     int rename_tab_ = -1;
     core::LiveObject live_;
@@ -270,6 +284,9 @@ public:
     void refresh_all() {
         for (PlaylistViewInstance* view : std::vector<PlaylistViewInstance*>(views_)) view->refresh();
     }
+    void show_order_all() {
+        for (PlaylistViewInstance* view : views_) view->show_order();
+    }
 
 private:
     core::Host& host_;
@@ -289,6 +306,7 @@ public:
     void on_playlist_created(uint32_t, const char*, size_t) override { element_.refresh_all(); }
     void on_playlists_removed(const bit_array&, uint32_t, uint32_t) override { element_.refresh_all(); }
     void on_playlist_renamed(uint32_t, const char*, size_t) override { element_.refresh_all(); }
+    void on_playback_order_changed(uint32_t) override { element_.show_order_all(); }
 
 private:
     PlaylistViewElement& element_;
@@ -331,14 +349,18 @@ PlaylistViewInstance::PlaylistViewInstance(PlaylistViewElement& element, core::H
         SendMessageW(order_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(playlists_->playback_order_get_name(i)).c_str()));
     apply_font();
     build_columns();
+    playing_track_ = host_.playback().now_playing();
     refresh();
-    SetTimer(window_, timer_seek, 250, nullptr);
     element_.add(this);
     host_.playback().register_callback(&play_watch_, PlayWatch::flags, false);
+    playback_changed();
 }
 
+void PlayWatch::on_playback_starting(int, bool) { view_.playback_changed(); }
 void PlayWatch::on_playback_new_track(metadb_handle*) { view_.playing_changed(); }
 void PlayWatch::on_playback_stop(int) { view_.playing_changed(); }
+void PlayWatch::on_playback_seek(double) { view_.playback_changed(); }
+void PlayWatch::on_playback_pause(bool) { view_.playback_changed(); }
 
 PlaylistViewInstance::~PlaylistViewInstance() {
     host_.playback().unregister_callback(&play_watch_);
@@ -416,8 +438,58 @@ void PlaylistViewInstance::refresh() {
     const uint32_t items = active < count ? pm.playlist_get_item_count(active) : 0;
     SendMessageW(list_, LVM_SETITEMCOUNT, items, LVSICF_NOSCROLL);
     InvalidateRect(list_, nullptr, TRUE);
-    SendMessageW(order_, CB_SETCURSEL, pm.playback_order_get_active(), 0);
+    show_order();
     update_seek();
+    // Edits and another playlist shown move the playing row; a change of track is
+    // playing_changed's (a component may edit a playlist while it is being told).
+    if (host_.playback().now_playing() == playing_track_) playing_row_ = playing_row();
+}
+
+// The seek bar moves on a timer only while the position moves: a stopped or paused host is
+// not woken.
+void PlaylistViewInstance::playback_changed() {
+    const core::Playback& playback = host_.playback();
+    const bool moving = playback.is_playing() && !playback.is_paused();
+    if (moving != seek_timer_) {
+        seek_timer_ = moving;
+        if (moving) SetTimer(window_, timer_seek, 250, nullptr);
+        else KillTimer(window_, timer_seek);
+    }
+    update_seek();
+}
+
+void PlaylistViewInstance::playing_changed() {
+    playback_changed();
+    follow_playing_row();
+    InvalidateRect(list_, nullptr, FALSE);
+}
+
+// The playing item's row in the shown playlist; -1 when it plays in another (or nothing plays).
+int PlaylistViewInstance::playing_row() {
+    uint32_t playlist = 0, item = 0;
+    if (!playlists_->get_playing_item_location(playlist, item) || playlist != playlists_->get_active_playlist())
+        return -1;
+    return int(item);
+}
+
+bool PlaylistViewInstance::in_sight(int row) {
+    const int top = int(SendMessageW(list_, LVM_GETTOPINDEX, 0, 0));
+    const int rows = std::max(1, int(SendMessageW(list_, LVM_GETCOUNTPERPAGE, 0, 0)));
+    return row >= top && row < top + rows;
+}
+
+// The view follows the playing row. A track that is started (play, from here or elsewhere)
+// is scrolled into sight; when playback moves on to another track by itself, the new row is
+// scrolled into sight only if the row that played before was in sight. So a person who
+// scrolls the playing row out of sight keeps their view while tracks follow one another,
+// until they scroll it back into sight or start a track. A track of another playlist than
+// the one shown moves nothing.
+void PlaylistViewInstance::follow_playing_row() {
+    const int row = playing_row();
+    if (row >= 0 && (playing_row_ < 0 || in_sight(playing_row_)))
+        SendMessageW(list_, LVM_ENSUREVISIBLE, WPARAM(row), FALSE);
+    playing_row_ = row;
+    playing_track_ = host_.playback().now_playing();
 }
 
 void PlaylistViewInstance::update_seek() {

@@ -22,6 +22,9 @@ public:
     RealClock(const RealClock&) = delete;
     RealClock& operator=(const RealClock&) = delete;
     void tick();
+    // The clock starts moving again (after a stop or a pause): time that passed without
+    // ticks is not played.
+    void restart() { last_ = now(); }
     bool has_output() const { return output_ != nullptr; }
 
 private:

@@ -47,10 +47,12 @@ void Runner::dispatch(CommandWords& words) {
     }
     if (verb == "process") {
         words.finish();
+        char cpu[32];
+        std::snprintf(cpu, sizeof cpu, "%.1f", cpu_milliseconds());
         return out_("process: working set " + std::to_string(working_set_kib()) + " KiB, GDI objects " +
                     std::to_string(gdi_objects()) + ", USER objects " + std::to_string(user_objects()) +
                     ", handles " + std::to_string(handle_count()) + ", live objects " +
-                    std::to_string(core::Host::live_objects()));
+                    std::to_string(core::Host::live_objects()) + ", CPU " + cpu + " ms");
     }
     if (verb == "config") {
         const std::string what = words.take("config command");

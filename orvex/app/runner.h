@@ -34,7 +34,8 @@
 //                            pixels), regular weight; "-" cancels it)
 //   seam records             every call the shared test seam recorded, one per line
 //   process                  "process: working set <n> KiB, GDI objects <n>, USER objects <n>,
-//                            handles <n>, live objects <n>"
+//                            handles <n>, live objects <n>, CPU <ms> ms" (processor time used
+//                            so far, user and kernel, one decimal)
 //   leaks                    "live objects: <n>", the host objects alive now (the host's
 //                            own included; orvex.exe checks for 0 again at exit)
 // GUI runs (orvex.exe --gui --script FILE, gui_commands.h; without --gui each of these ends
@@ -46,8 +47,8 @@
 //   window minimize          minimises it (elements are told they are hidden)
 //   wait MS                  runs the message loop for MS ms of real time (the next command
 //                            waits; timers, paints and playback go on)
-//   status                   the status bar's text ("Stopped", "Playing: <artist - title>
-//                            m:ss / m:ss", or an override's text); headless: as above
+//   status                   the status bar's text as shown ("Stopped", "Playing: <artist -
+//                            title> m:ss / m:ss", or an override's text); headless: as above
 //   layout print             "<index> {GUID} \"<name>\" <left> <top> <right> <bottom>" per
 //                            element: its client rectangle in main-window client coordinates;
 //                            name "<missing>" for a placeholder of an element not installed
@@ -76,12 +77,13 @@
 //   dialogs                  "\"<caption>\" <class> <client width> <client height>" per visible
 //                            top-level window of the process
 //   dialog "CAPTION" click ID | text ID [VALUE] | select ID ITEM | spin ID up|down [N] |
-//          state ID | items ID | key VK
+//          state ID | items ID | rows ID | key VK
 //                            click a button; print or type an edit's (or a combo box's) text;
 //                            select a list, combo or list-view item by index or text (the
 //                            control takes the focus, as from a person's click); step an
 //                            up-down control; "enabled|disabled checked|unchecked <text>"; one
-//                            line per item (list-view cells joined by tabs); a key press
+//                            line per item (list-view cells joined by tabs); the list-view
+//                            rows in sight, "rows <first>-<last> of <count>"; a key press
 //                            through the dialog's navigation. VALUE is the rest of the line
 //                            without its surrounding blanks, or one double-quoted word that
 //                            keeps them (\" and \\ inside; "" is the empty text).

@@ -205,7 +205,8 @@ uint32_t PlaylistManager::playback_order_get_active() { return uint32_t(order_);
 void PlaylistManager::playback_order_set_active(uint32_t index) {
     if (index >= playback_order_count || PlaybackOrder(index) == order_) return;
     order_ = PlaybackOrder(index);
-    changed();
+    notify(playlist_callback_static::flag_on_playback_order_changed,
+           [&](playlist_callback_static& c) { c.on_playback_order_changed(index); });
 }
 
 void PlaylistManager::changed() {

@@ -468,16 +468,23 @@ TEST_F(Gui, PlaybackFollowsRealTimeInTheStatusBar) {
                              "wait 1300\n"
                              "status\n"
                              "pause\n"
+                             "status\n"
+                             "seek 3.5\n"
+                             "status\n"
+                             "stop\n"
                              "status\n");
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
     const std::vector<std::string> lines = lines_of(r.out);
-    ASSERT_EQ(lines.size(), 6u) << r.out;
+    ASSERT_EQ(lines.size(), 8u) << r.out;
     EXPECT_EQ(lines[2], "Stopped");
     EXPECT_EQ(lines[3], "Playing: Alpha - One  0:00 / 0:05");
     // No `advance`: only real time moved the clock, by at least the 1.3 s waited.
     EXPECT_EQ(lines[4].rfind("Playing: Alpha - One  0:0", 0), 0u) << lines[4];
     EXPECT_EQ(lines[4].find("0:00 /"), std::string::npos) << lines[4];
     EXPECT_EQ(lines[5].rfind("Paused: Alpha - One  0:0", 0), 0u) << lines[5];
+    // What the bar shows, at once after each change, with no timer running while paused or stopped.
+    EXPECT_EQ(lines[6], "Paused: Alpha - One  0:03 / 0:05");
+    EXPECT_EQ(lines[7], "Stopped");
 }
 
 TEST_F(Gui, GuiCommandsNeedGui) {

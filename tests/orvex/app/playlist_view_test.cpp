@@ -34,6 +34,22 @@ public:
     HFONT query_font(const guid&) override { return nullptr; }
 };
 
+// Runs the message loop for `ms` of real time; answers the WM_TIMER messages `window` got.
+int timer_messages(HWND window, DWORD ms) {
+    int count = 0;
+    const DWORD end = GetTickCount() + ms;
+    for (DWORD now = GetTickCount(); int(end - now) > 0; now = GetTickCount()) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, end - now, QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_TIMER && msg.hwnd == window) ++count;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    return count;
+}
+
 void pump() {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -72,6 +88,8 @@ protected:
         ShowWindow(frame, SW_SHOWNOACTIVATE);
         list = FindWindowExW(instance->get_wnd(), nullptr, WC_LISTVIEWW, nullptr);
         ASSERT_TRUE(list);
+        seek = FindWindowExW(instance->get_wnd(), nullptr, TRACKBAR_CLASSW, nullptr);
+        ASSERT_TRUE(seek);
         pump();
     }
     void TearDown() override {
@@ -143,7 +161,7 @@ protected:
     Callback callback;
     service_ptr_t<ui_element> view_element;
     service_ptr_t<ui_element_instance> instance;
-    HWND frame = nullptr, list = nullptr;
+    HWND frame = nullptr, list = nullptr, seek = nullptr;
 };
 
 using Rows = std::vector<int>;
@@ -188,6 +206,37 @@ TEST_F(PlayingRow, FollowsThePlayingItem) {
     EXPECT_TRUE(repaint_asked());
     EXPECT_EQ(marked_rows(), Rows{});
     EXPECT_EQ(bold_rows(), Rows{});
+}
+
+// The seek bar's timer runs only while the position moves; what it showed follows each change
+// of state at once: a start, a seek while paused, the next track, stop.
+TEST_F(PlayingRow, TheSeekBarWakesOnlyWhilePlaying) {
+    core::Playback& playback = host.playback();
+    HWND view = instance->get_wnd();
+    auto position = [&] { return int(SendMessageW(seek, TBM_GETPOS, 0, 0)); };
+    EXPECT_EQ(timer_messages(view, 700), 0) << "stopped";
+    EXPECT_FALSE(IsWindowEnabled(seek));
+
+    ASSERT_TRUE(playback.play(playlist, 0));
+    EXPECT_TRUE(IsWindowEnabled(seek));
+    EXPECT_GT(timer_messages(view, 700), 0) << "playing";
+
+    playback.pause(true);
+    EXPECT_EQ(timer_messages(view, 700), 0) << "paused";
+    playback.seek(1.5);  // of 2 s
+    EXPECT_EQ(position(), 750);
+    EXPECT_EQ(timer_messages(view, 700), 0) << "paused after a seek";
+
+    playback.pause(false);
+    EXPECT_GT(timer_messages(view, 700), 0) << "playing again";
+    playback.advance(1.0);  // half a second into the next track
+    timer_messages(view, 400);
+    EXPECT_EQ(position(), 250);
+
+    playback.stop();
+    EXPECT_EQ(position(), 0);
+    EXPECT_FALSE(IsWindowEnabled(seek));
+    EXPECT_EQ(timer_messages(view, 700), 0) << "stopped again";
 }
 
 TEST_F(PlayingRow, RemovingThePlayingItemClearsTheMark) {

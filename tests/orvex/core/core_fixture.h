@@ -71,6 +71,10 @@ public:
         manager_.playlist_get_name(p, now);
         log("renamed " + std::to_string(p) + " " + std::string(name, len) + " now=" + now.str());
     }
+    void on_playback_order_changed(uint32_t order) override {
+        log("order " + std::to_string(order) + " " + manager_.playback_order_get_name(order) +
+            " active=" + std::to_string(manager_.playback_order_get_active()));
+    }
 
     std::vector<std::string> events;
 

@@ -9,7 +9,7 @@ namespace {
 using test::make_track;
 using test::RecordingPlaylistCallback;
 
-constexpr uint32_t all_flags = 0xFF;
+constexpr uint32_t all_flags = 0x1FF;
 
 class PlaylistManagerTest : public ::testing::Test {
 protected:
@@ -158,6 +158,7 @@ TEST_F(PlaylistManagerTest, CallbacksGetOnlyWhatTheirFlagsSubscribe) {
     manager->set_active_playlist(p);
     create("R");
     manager->remove_playlist(1);
+    manager->playback_order_set_active(3);
     EXPECT_EQ(recorder->events, (std::vector<std::string>{"added 0 0 n=2 sel=00 items=2", "removed 0 11 2->0 items=0"}));
 }
 
@@ -233,9 +234,15 @@ TEST_F(PlaylistManagerTest, PlaybackOrders) {
     for (uint32_t i = 0; i < 7; ++i) EXPECT_STREQ(manager->playback_order_get_name(i), names[i]);
     EXPECT_EQ(manager->playback_order_get_name(7), nullptr);
     EXPECT_EQ(manager->playback_order_get_active(), 0u);
+    // Whoever shows the order is told of each change, once it is in force; an order that does
+    // not exist or is already active changes nothing and tells nobody.
+    listen(playlist_callback_static::flag_on_playback_order_changed);
     manager->playback_order_set_active(4);
     manager->playback_order_set_active(7);
-    EXPECT_EQ(manager->playback_order_get_active(), 4u);
+    manager->playback_order_set_active(4);
+    manager->playback_order_set_active(0);
+    EXPECT_EQ(manager->playback_order_get_active(), 0u);
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{"order 4 Shuffle (tracks) active=4", "order 0 Default active=0"}));
 }
 
 TEST_F(PlaylistManagerTest, ItemHandlesHoldTheirOwnReference) {
