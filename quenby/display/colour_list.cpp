@@ -1,5 +1,8 @@
 #include "quenby/display/colour_list.h"
 
+#include <utility>
+
+#include "quenby/display/callback_guard.h"
 #include "quenby/display/gdi.h"
 #include "quenby/display/options_rules.h"
 
@@ -10,16 +13,47 @@ UINT ColourList::drag_message() {
     return message;
 }
 
-void ColourList::attach(HWND dialog, int id) {
+namespace {
+
+constexpr UINT_PTR key_subclass_id = 1;
+
+}  // namespace
+
+void ColourList::attach(HWND dialog, int id, std::function<void(Move)> move) {
     dialog_ = dialog;
     list_ = GetDlgItem(dialog, id);
     drag_target_ = dragged_ = -1;
-    if (list_) MakeDragList(list_);
+    move_ = std::move(move);
+    if (!list_) return;
+    MakeDragList(list_);
+    SetWindowSubclass(list_, list_proc, key_subclass_id, reinterpret_cast<DWORD_PTR>(this));
 }
 
 void ColourList::detach() {
+    if (list_) RemoveWindowSubclass(list_, list_proc, key_subclass_id);
     dialog_ = list_ = nullptr;
     drag_target_ = dragged_ = -1;
+    move_ = nullptr;
+}
+
+LRESULT CALLBACK ColourList::list_proc(HWND list, UINT message, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR self) {
+    // With Alt held the arrows come as system keys, which the list box leaves alone. The key
+    // still goes on to the system, which then takes Alt's release for no menu request.
+    if (message == WM_SYSKEYDOWN) {
+        auto* colours = reinterpret_cast<ColourList*>(self);
+        if (auto move = colours->key_move(wp); move && colours->move_)
+            guarded("colour list", [&] { colours->move_(*move); });
+    }
+    return DefSubclassProc(list, message, wp, lp);
+}
+
+std::optional<ColourList::Move> ColourList::key_move(WPARAM key) const {
+    if (key != VK_UP && key != VK_DOWN) return std::nullopt;
+    const int from = selection();
+    const int to = from + (key == VK_UP ? -1 : 1);
+    const int count = int(SendMessageW(list_, LB_GETCOUNT, 0, 0));
+    if (from < 0 || to < 0 || to >= count) return std::nullopt;
+    return Move{from, to};
 }
 
 void ColourList::rebuild(size_t count, int selection) {

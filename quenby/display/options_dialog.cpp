@@ -166,7 +166,7 @@ void SpectrumOptionsDialog::on_init() {
         SendDlgItemMessageW(window_, IDC_EDGE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(name).c_str()));
     for (const char* name : bar_style_names)
         SendDlgItemMessageW(window_, IDC_BAR_STYLE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(name).c_str()));
-    colour_list_.attach(window_, IDC_COLOR_LIST);
+    colour_list_.attach(window_, IDC_COLOR_LIST, [this](ColourList::Move move) { move_colour(move.from, move.to); });
     refresh_controls();
     SetFocus(GetDlgItem(window_, IDOK));
     orvex::standard_api_create_t<orvex::modeless_dialog_manager>()->add(window_);

@@ -4,6 +4,7 @@
 #include <shellapi.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -35,6 +36,29 @@ TOOLINFOW tool_of(HWND window) {
     tool.hwnd = window;
     tool.uId = reinterpret_cast<UINT_PTR>(window);
     return tool;
+}
+
+// The widest the tip may grow: its widest line in the tooltip's own font, with the font's height
+// to spare. A tooltip breaks its text only once it has a widest width, and with 0 it breaks at
+// every blank; with this one it breaks only at the text's own line breaks.
+int tip_width(HWND tooltip, const std::wstring& text) {
+    HDC dc = GetDC(tooltip);
+    if (!dc) return 0;
+    const HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageW(tooltip, WM_GETFONT, 0, 0));
+    const HGDIOBJ previous = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
+    int widest = 0;
+    for (size_t start = 0; start <= text.size();) {
+        const size_t end = std::min(text.find(L"\r\n", start), text.size());
+        SIZE line{};
+        GetTextExtentPoint32W(dc, text.data() + start, int(end - start), &line);
+        widest = std::max(widest, int(line.cx));
+        start = end + 2;
+    }
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, previous);
+    ReleaseDC(tooltip, dc);
+    return widest + metrics.tmHeight;
 }
 
 class PaintGuard {
@@ -80,7 +104,6 @@ void SpectrumWindow::create(HWND parent) {
     tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, TTS_ALWAYSTIP, 0, 0, 0, 0, nullptr, nullptr,
                                module(), nullptr);
     if (tooltip_) {
-        SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, 0);
         TOOLINFOW tool = tool_of(window_);
         SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     }
@@ -158,6 +181,8 @@ void SpectrumWindow::update_tooltip() {
     std::wstring text = ascii_wide(note_tooltip_text(settings_, hover_note_));
     TOOLINFOW tool = tool_of(window_);
     tool.lpszText = text.data();
+    // Measured with each text, so that the tooltip's font at the display's dpi is the one used.
+    SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, tip_width(tooltip_, text));
     SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
     set_tooltip_active(true);
 }

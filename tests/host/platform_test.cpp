@@ -123,8 +123,17 @@ TEST(Platform, LogicalOrderFollowsCompareLogicalOnManyTexts) {
     EXPECT_EQ(differences, 0);
 }
 
+// A comparison by the first differing character without regard to case, as Wine's
+// StrCmpLogicalW and our portable body make it outside digit runs: with it the order ranks the
+// characters and compares digit runs itself.
+int by_characters(const char16_t* a, const char16_t* b) {
+    for (; *a && char_lower(*a) == char_lower(*b); ++a, ++b) {
+    }
+    return sign(int(char_lower(*a)) - int(char_lower(*b)));
+}
+
 TEST(Platform, LogicalOrderComparesLongDigitRunsByValue) {
-    LogicalOrder order;
+    LogicalOrder order(by_characters);
     order.learn(u"x");
     order.rank();
     EXPECT_LT(order.compare(u"x99999999999", u"x100000000000"), 0);
@@ -146,17 +155,27 @@ int linguistic(const char16_t* a, const char16_t* b) {
     return whole_a == whole_b ? 0 : whole_a < whole_b ? -1 : 1;
 }
 
-TEST(Platform, LogicalOrderAsksAPlatformThatComparesWholeTextsEveryTime) {
-    EXPECT_TRUE(LogicalOrder::characterwise(compare_logical));
+// The system may compare either way (Wine by characters, Windows whole texts); the sort relies
+// only on its order following the system's, which these texts, ordered differently by the two
+// ways, show for the system in use and for a model of each way.
+TEST(Platform, LogicalOrderFollowsThePlatformWhicheverWayItCompares) {
+    EXPECT_TRUE(LogicalOrder::characterwise(by_characters));
     EXPECT_FALSE(LogicalOrder::characterwise(linguistic));
     const std::u16string texts[] = {u"co-op", u"coo", u"coop", u"a'c", u"ab", u"\u00e9a", u"eb", u"ea"};
-    LogicalOrder order(linguistic);
-    for (const auto& t : texts) order.learn(t);
-    order.rank();
-    for (const auto& a : texts)
-        for (const auto& b : texts)
-            EXPECT_EQ(sign(order.compare(a, b)), sign(linguistic(a.c_str(), b.c_str())))
-                << std::string(a.begin(), a.end()) << " | " << std::string(b.begin(), b.end());
+    const struct {
+        const char* name;
+        LogicalOrder::Compare compare;
+    } platforms[] = {{"the system", compare_logical}, {"by characters", by_characters}, {"whole texts", linguistic}};
+    for (const auto& platform : platforms) {
+        LogicalOrder order(platform.compare);
+        for (const auto& t : texts) order.learn(t);
+        order.rank();
+        for (const auto& a : texts)
+            for (const auto& b : texts)
+                EXPECT_EQ(sign(order.compare(a, b)), sign(platform.compare(a.c_str(), b.c_str())))
+                    << platform.name << ": " << std::string(a.begin(), a.end()) << " | "
+                    << std::string(b.begin(), b.end());
+    }
 }
 
 struct LowerCase {

@@ -624,6 +624,90 @@ TEST_F(OptionsDialogTest, DraggingReordersTheColourList) {
     EXPECT_EQ(*settings().bar_colors, stops);
 }
 
+// Keys pressed on the keyboard, as the system delivers them to the focused control, through the
+// dialog's navigation as the host's message loop runs it for its modeless dialogs.
+class KeyboardTest : public OptionsFixture {
+protected:
+    void press(WORD key, bool alt = false) {
+        std::vector<INPUT> inputs;
+        auto add = [&](WORD vk, bool up) {
+            INPUT input{};
+            input.type = INPUT_KEYBOARD;
+            input.ki.wVk = vk;
+            input.ki.wScan = WORD(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+            input.ki.dwFlags = (up ? KEYEVENTF_KEYUP : 0) | (vk == VK_UP || vk == VK_DOWN ? KEYEVENTF_EXTENDEDKEY : 0);
+            inputs.push_back(input);
+        };
+        if (alt) add(VK_MENU, false);
+        add(key, false);
+        add(key, true);
+        if (alt) add(VK_MENU, true);
+        ASSERT_EQ(SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT)), inputs.size());
+        const DWORD end = GetTickCount() + 100;
+        do {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                if (dialog() && IsDialogMessageW(dialog(), &msg)) continue;
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        } while (GetTickCount() < end);
+    }
+    // The dialog in front with the colour list focused and `entry` selected, as after a click.
+    void focus_list(int entry) {
+        SetForegroundWindow(dialog());
+        SetFocus(item(IDC_COLOR_LIST));
+        SendMessageW(item(IDC_COLOR_LIST), LB_SETCURSEL, WPARAM(entry), 0);
+        ASSERT_EQ(GetFocus(), item(IDC_COLOR_LIST));
+    }
+};
+
+TEST_F(KeyboardTest, AltUpAndAltDownMoveTheSelectedColourAsADragDoes) {
+    open();
+    const std::vector<uint32_t> stops = *settings().bar_colors;
+    ASSERT_EQ(stops.size(), 6u);
+    focus_list(1);
+    set_marker();
+    press(VK_DOWN, true);
+    std::vector<uint32_t> expected = stops;
+    std::swap(expected[1], expected[2]);
+    EXPECT_EQ(*settings().bar_colors, expected);
+    EXPECT_EQ(list_selection(), 2);  // the selection follows the colour
+    EXPECT_TRUE(enabled(IDC_REVERT));
+    EXPECT_TRUE(relaid_out());  // the view shows the new order at once
+    // Down to the end, where it stays.
+    for (int i = 0; i < 4; ++i) press(VK_DOWN, true);
+    expected = stops;
+    expected.erase(expected.begin() + 1);
+    expected.push_back(stops[1]);
+    EXPECT_EQ(*settings().bar_colors, expected);
+    EXPECT_EQ(list_selection(), 5);
+    // Up to the top, where it stays.
+    for (int i = 0; i < 6; ++i) press(VK_UP, true);
+    expected = stops;
+    expected.erase(expected.begin() + 1);
+    expected.insert(expected.begin(), stops[1]);
+    EXPECT_EQ(*settings().bar_colors, expected);
+    EXPECT_EQ(list_selection(), 0);
+    EXPECT_EQ(GetFocus(), item(IDC_COLOR_LIST));
+    // Alt's release opened no menu: the arrows without Alt are the list's own again and move
+    // only the selection.
+    press(VK_DOWN);
+    press(VK_DOWN);
+    EXPECT_EQ(list_selection(), 2);
+    EXPECT_EQ(*settings().bar_colors, expected);
+    // With nothing selected nothing moves.
+    SendMessageW(item(IDC_COLOR_LIST), LB_SETCURSEL, WPARAM(-1), 0);
+    press(VK_UP, true);
+    press(VK_DOWN, true);
+    EXPECT_EQ(*settings().bar_colors, expected);
+    // Cancel brings back the order from before the dialog opened.
+    click(IDCANCEL);
+    EXPECT_EQ(*settings().bar_colors, stops);
+    EXPECT_EQ(blob(), before_open);
+}
+
 TEST_F(OptionsDialogTest, ChannelMenuTogglesChannelsInARowUntilDismissed) {
     open();
     std::vector<std::wstring> button_texts;

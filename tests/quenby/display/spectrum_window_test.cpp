@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -16,7 +17,9 @@
 #include "quenby/display/registration.h"
 #include "quenby/settings/config_file.h"
 #include "quenby/settings/presets.h"
+#include "tests/gui/screenshot.h"
 #include "tests/quenby/display/config_files.h"
+#include "tests/quenby/display/screen_picture.h"
 #include "tests/quenby/display/view_fixture.h"
 
 namespace quenby::test {
@@ -70,6 +73,7 @@ protected:
         if (running) view->start_timer();
         return running;
     }
+    bool show_tip_over(int note) { return show_tip(*view, note); }
     bool bars_empty() const {
         const auto& notes = view->analyzer().notes();
         for (int n = view->settings().note_first; n <= view->settings().note_last; ++n)
@@ -174,6 +178,56 @@ TEST_F(SpectrumWindowTest, TooltipNamesTheNoteUnderTheMouse) {
     mouse_at(a4 + 3);
     EXPECT_EQ(view->hover_note(), -1);
     EXPECT_FALSE(spy.active);
+}
+
+// What a person sees when resting the mouse on a note: the tooltip window itself, shown by
+// the tooltip control after its delay, with the real cursor on the note's bar.
+TEST_F(SpectrumWindowTest, TheTooltipShowsTheNoteOnOneLineAndItsFrequencyWholeOnTheNext) {
+    make_view();
+    const HWND tip = view->tooltip();
+    struct Case {
+        int note;
+        const wchar_t* lines[2];
+    } cases[] = {{71, {L"B4", L"493.9 Hz"}}, {21, {L"A1", L"55.00 Hz"}}, {108, {L"C9", L"8372 Hz"}}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(show_tip_over(c.note)) << c.note;
+
+        // Line height and line widths in the tooltip's own font.
+        HDC dc = GetDC(tip);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(tip, WM_GETFONT, 0, 0)));
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        SIZE lines[2]{};
+        for (int i = 0; i < 2; ++i) GetTextExtentPoint32W(dc, c.lines[i], lstrlenW(c.lines[i]), &lines[i]);
+        SelectObject(dc, old);
+        ReleaseDC(tip, dc);
+        RECT shown;
+        GetClientRect(tip, &shown);
+        // Two lines: taller than one line and its margins can make it, lower than three.
+        EXPECT_GE(shown.bottom, 2 * metrics.tmHeight) << c.note;
+        EXPECT_LT(shown.bottom, 3 * metrics.tmHeight) << c.note;
+        // The frequency's line whole: the tip is at least as wide as it.
+        EXPECT_GE(shown.right, std::max(lines[0].cx, lines[1].cx)) << c.note;
+    }
+    SetCursorPos(0, 0);
+}
+
+// A picture of the view playing the chord with the tooltip of B4 over it, for people
+// (ORVEX_SCREENSHOT_DIR names the folder; a temporary folder otherwise), named by the dpi.
+TEST_F(SpectrumWindowTest, ScreenshotOfTheTooltip) {
+    play_chord();
+    make_view(640, 220);
+    pump(600);
+    ASSERT_TRUE(show_tip_over(71));
+    RECT area, tip;
+    GetWindowRect(view->window(), &area);
+    GetWindowRect(view->tooltip(), &tip);
+    UnionRect(&area, &area, &tip);
+    const std::wstring path = picture_folder() + L"\\quenby_tooltip" + dpi_suffix() + L".png";
+    ASSERT_TRUE(save_screen_png(area, path));
+    EXPECT_EQ(orvex::test_gui::png_size(path).cx, area.right - area.left);
+    if (!std::getenv("ORVEX_SCREENSHOT_DIR")) std::filesystem::remove(path);
+    SetCursorPos(0, 0);
 }
 
 TEST_F(SpectrumWindowTest, DroppedFilesImportOnlyTheFirst) {

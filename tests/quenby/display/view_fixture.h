@@ -54,6 +54,27 @@ public:
     int font_requests = 0;
 };
 
+// Rests the real cursor on the middle of a note's bar and waits for the view's tooltip to show.
+inline bool show_tip(SpectrumWindow& view, int note) {
+    const Geometry& g = view.renderer().geometry();
+    POINT at{g.left + (note - view.settings().note_first) * g.bar_width + g.bar_width / 2, g.top + 20};
+    ClientToScreen(view.window(), &at);
+    // Below the view first, so that a tip shown before goes.
+    RECT frame;
+    GetWindowRect(GetAncestor(view.window(), GA_ROOT), &frame);
+    SetCursorPos(at.x, frame.bottom - 2);
+    SendMessageW(view.window(), WM_MOUSEMOVE, 0, MAKELPARAM(-1, -1));
+    pump(50);
+    SetCursorPos(at.x, at.y);
+    POINT client = at;
+    ScreenToClient(view.window(), &client);
+    SendMessageW(view.window(), WM_MOUSEMOVE, 0, MAKELPARAM(client.x, client.y));
+    const HWND tip = view.tooltip();
+    for (DWORD end = GetTickCount() + 3000; !IsWindowVisible(tip) && GetTickCount() < end;) pump(20);
+    pump(50);
+    return IsWindowVisible(tip) != FALSE;
+}
+
 class ViewFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -154,6 +175,8 @@ private:
                 view.load_settings(reader);
                 UpdateWindow(view.window());
             }
+            // A tooltip shown once, for what the system keeps of it.
+            show_tip(view, 30);
             ActivationFlash::instance().show(view.window());
             UpdateWindow(ActivationFlash::instance().overlay());
             ActivationFlash::instance().end_for(view.window());
