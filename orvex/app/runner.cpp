@@ -15,9 +15,7 @@
 namespace orvex::app {
 
 Runner::Runner(core::Host& host, ComponentSet& components, Output output)
-    : host_(host), components_(components), out_(std::move(output)) {
-    seam_seen_ = shared_seam_record_count();
-}
+    : host_(host), components_(components), out_(std::move(output)) {}
 
 void Runner::execute(std::string_view command) {
     CommandWords words(command);

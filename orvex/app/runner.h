@@ -165,6 +165,7 @@ private:
     core::Host& host_;
     ComponentSet& components_;
     Output out_;
+    // Boxes shown before the first command (while the host started) print after it too.
     size_t seam_seen_ = 0;
     // The pickers' scripted answers as printed, in the order the seam takes them.
     std::deque<std::string> colour_answers_, font_answers_;

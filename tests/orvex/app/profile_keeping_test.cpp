@@ -27,6 +27,7 @@ std::string add_pool(const std::string& name) {
            "dialog \"Kestrova pool\" text 1018 " +
            name +
            "\n"
+           "dialog \"Kestrova pool\" text 1019 %album%\n"
            "dialog \"Kestrova pool\" click 1\n"
            "prefs ok\n";
 }
@@ -190,11 +191,13 @@ TEST_F(ProfileKeeping, ASaveThatFailsIsToldKeptInMemoryAndTriedAgain) {
         << headless.out;
     EXPECT_EQ(headless.out.find("after"), std::string::npos);
 
-    HostProcess host(args(add_pool("Jazz") + "echo changed\nwait 3000\necho blocked\nwait 60000\n", true));
-    ASSERT_TRUE(host.wait_for_output("blocked", 60000)) << host.out() << host.err();
-    EXPECT_NE(host.out().find("message box: Orvex: Orvex could not save your changes:\nkestrova.dll: cannot create"),
-              std::string::npos)
-        << host.out();
+    // The box prints (line breaks as \n) after the command that follows the failed save.
+    HostProcess host(args(add_pool("Jazz") + "wait 3000\necho blocked\nwait 60000\n", true));
+    ASSERT_TRUE(host.wait_for_output("message box: Orvex: Orvex could not save your changes:\\nkestrova.dll: cannot create",
+                                     60000))
+        << host.out() << host.err();
+    EXPECT_EQ(host.out().find("could not save", host.out().find("could not save") + 1), std::string::npos)
+        << "told once while it keeps failing";
     RemoveDirectoryW(widen(blocker).c_str());
     // The next change (here: the end of the run) saves what was kept in memory.
     HWND main = static_cast<HWND>(find_window(host.id(), L"OrvexMainWindow"));
@@ -208,7 +211,7 @@ TEST_F(ProfileKeeping, ASaveThatFailsIsToldKeptInMemoryAndTriedAgain) {
 TEST_F(ProfileKeeping, PlaylistsComeBackWithTheirItemsInOrderAndTheActiveOne) {
     for (const char* name : {"a", "b", "c"}) write_wav(work / (std::string(name) + ".wav"), 1.0, {{"INAM", name}});
     RunResult first = run("library add " + work.path() +
-                          "\nplaylist new One\nplaylist new Two\nplaylist add Two ALL\nplaylist add One INAM IS b\n"
+                          "\nplaylist new One\nplaylist new Two\nplaylist add Two ALL\nplaylist add One title IS b\n"
                           "playlist activate Two\norder Shuffle (albums)\nplaylist list\nplaylist print Two %title%\n");
     ASSERT_EQ(first.exit_code, 0) << first.out << first.err;
     RunResult second = run("playlist list\nplaylist print Two %title%\nplaylist print One %title%\n");
