@@ -6,6 +6,7 @@
 
 #include "host/exceptions.h"
 #include "orvex/core/catalogue_reader.h"
+#include "orvex/core/file_byte_source.h"
 #include "orvex/core/fs_path.h"
 #include "orvex/core/live_object.h"
 #include "orvex/core/mapped_file.h"
@@ -27,29 +28,6 @@ bool has_extension(const fs::path& path, const char* ext) {
 }
 
 std::string in_quotes(const std::string& path) { return "\"" + path + "\""; }
-
-class FileByteSource final : public ByteSource {
-public:
-    explicit FileByteSource(const std::string& path) : stream_(to_fs_path(path), std::ios::binary) {
-        if (!stream_) throw exception_io("cannot open the file");
-        stream_.seekg(0, std::ios::end);
-        size_ = uint64_t(std::streamoff(stream_.tellg()));
-    }
-    uint64_t size() const override { return size_; }
-    size_t read_at(uint64_t offset, void* buffer, size_t count) override {
-        if (offset >= size_) return 0;
-        stream_.clear();
-        stream_.seekg(std::streamoff(offset));
-        stream_.read(static_cast<char*>(buffer), std::streamsize(count));
-        size_t got = size_t(stream_.gcount());
-        if (stream_.bad()) throw exception_io("read error");
-        return got;
-    }
-
-private:
-    std::ifstream stream_;
-    uint64_t size_ = 0;
-};
 
 class LibraryManagerService : public library_manager_v2 {
 public:
@@ -281,14 +259,15 @@ void Library::clear() {
     ends_.clear();
 }
 
-std::shared_ptr<const Pcm> Library::decode(const metadb_handle* track) const {
+std::shared_ptr<WavStream> Library::open_audio(const metadb_handle* track) const {
     auto it = wav_sources_.find(track);
     if (it == wav_sources_.end()) return nullptr;
+    const std::string problem = "Cannot decode " + in_quotes(it->second.path) + ": ";
     try {
-        FileByteSource source(it->second.path);
-        return std::make_shared<const Pcm>(decode_wav(source, it->second.info));
+        return std::make_shared<WavStream>(std::make_unique<FileByteSource>(it->second.path), it->second.info,
+                                           [report = report_, problem](const std::string& why) { report(problem + why); });
     } catch (const std::exception& e) {
-        report_("Cannot decode " + in_quotes(it->second.path) + ": " + e.what());
+        report_(problem + e.what());
         return nullptr;
     }
 }

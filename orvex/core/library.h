@@ -2,7 +2,7 @@
 // The host's media library: tracks from folders of WAV files (scanned recursively) and from
 // tab-separated catalogues (orvex/core/catalogue_reader.h), listed in ascending identity
 // order (the address of the track object). A file that cannot be read is skipped and
-// reported by name; the rest loads. WAV tracks can be decoded for playback. Each source
+// reported by name; the rest loads. WAV tracks open as streams for playback. Each source
 // added is one store of tracks (orvex/core/track.h), listed without counting references.
 #include <cstddef>
 #include <functional>
@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "host/library.h"
-#include "orvex/core/pcm.h"
 #include "orvex/core/track.h"
 #include "orvex/core/track_image.h"
 #include "orvex/core/wav_reader.h"
+#include "orvex/core/wav_stream.h"
 
 namespace orvex::core {
 
@@ -112,9 +112,10 @@ public:
     LibraryItems items() const { return LibraryItems(stores_, ends_); }
     size_t size() const { return items().size(); }
 
-    // The decoded audio of a WAV track of this library; null for catalogue tracks and for
-    // files that can no longer be read (reported).
-    std::shared_ptr<const Pcm> decode(const metadb_handle* track) const;
+    // The audio of a WAV track of this library, read as it plays; null for catalogue tracks
+    // and for files that can no longer be read (reported). Opening reads nothing but the
+    // file's size.
+    std::shared_ptr<WavStream> open_audio(const metadb_handle* track) const;
 
     // The library_manager_v2 service over this library.
     service_ptr_t<library_manager> service();

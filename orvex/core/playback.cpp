@@ -120,7 +120,7 @@ bool Playback::play(uint32_t playlist, uint32_t item) {
 void Playback::start_track(uint32_t playlist, uint32_t item, service_ptr_t<metadb_handle> track) {
     track_ = std::move(track);
     position_ = 0;
-    pcm_ = library_.decode(track_.get_ptr());
+    audio_ = library_.open_audio(track_.get_ptr());
     playlists_.set_playing(playlist, item);
     metadb_handle* now = track_.get_ptr();
     notify(play_flag_on_playback_new_track, [now](play_callback& c) { c.on_playback_new_track(now); });
@@ -132,7 +132,7 @@ void Playback::stop_with(playback_stop_reason reason) {
     paused_ = false;
     position_ = 0;
     track_.release();
-    pcm_.reset();
+    audio_.reset();
     shuffle_ = Shuffle{};
     playlists_.clear_playing();
     notify(play_flag_on_playback_stop, [reason](play_callback& c) { c.on_playback_stop(int(reason)); });

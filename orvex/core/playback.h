@@ -21,7 +21,7 @@
 
 #include "host/core_api.h"
 #include "host/playback.h"
-#include "orvex/core/pcm.h"
+#include "orvex/core/wav_stream.h"
 
 namespace orvex::core {
 
@@ -54,8 +54,8 @@ public:
     bool is_paused() const { return playing_ && paused_; }
     double position() const { return position_; }
     service_ptr_t<metadb_handle> now_playing() const { return track_; }
-    // Decoded audio of the playing track; null when nothing plays or it has none.
-    std::shared_ptr<const Pcm> pcm() const { return pcm_; }
+    // The audio of the playing track, read by position; null when nothing plays or it has none.
+    std::shared_ptr<WavStream> audio() const { return audio_; }
 
     void register_callback(play_callback* callback, uint32_t flags, bool forward_status);
     void unregister_callback(play_callback* callback);
@@ -93,7 +93,7 @@ private:
     bool paused_ = false;
     double position_ = 0;
     service_ptr_t<metadb_handle> track_;
-    std::shared_ptr<const Pcm> pcm_;
+    std::shared_ptr<WavStream> audio_;
     std::vector<Registered> callbacks_;
     Shuffle shuffle_;
     service_ptr_t<playback_control> control_;

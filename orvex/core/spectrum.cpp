@@ -66,21 +66,50 @@ void SpectrumAnalyser::prepare(uint32_t n) {
     for (uint32_t i = 0; i < n; ++i) window_sum_ += window(i);
 }
 
-bool SpectrumAnalyser::analyse(const Pcm& pcm, double time, uint32_t n, audio_chunk& chunk) {
+bool SpectrumAnalyser::window_start(const Audio& audio, double time, uint32_t n, int64_t& start) {
     if (n < 2 || n > max_fft_size || (n & (n - 1)) != 0) return false;
-    if (pcm.channels == 0 || pcm.sample_rate == 0 || !std::isfinite(time)) return false;
-    const int64_t frames = int64_t(pcm.frames());
-    const int64_t centre = int64_t(std::floor(time * pcm.sample_rate + 0.5));
-    const int64_t start = centre - int64_t(n / 2);
-    if (start >= frames || start + int64_t(n) <= 0) return false;
+    if (audio.channels == 0 || audio.sample_rate == 0 || !std::isfinite(time)) return false;
+    const int64_t centre = int64_t(std::floor(time * audio.sample_rate + 0.5));
+    start = centre - int64_t(n / 2);
+    return start < int64_t(audio.frames) && start + int64_t(n) > 0;
+}
 
+bool SpectrumAnalyser::analyse(const Pcm& pcm, double time, uint32_t n, audio_chunk& chunk) {
+    const Audio audio{pcm.sample_rate, pcm.channels, pcm.channel_config, pcm.frames()};
+    int64_t start = 0;
+    if (!window_start(audio, time, n, start)) return false;
+    const size_t channels = pcm.channels;
+    if (start >= 0 && start + int64_t(n) <= int64_t(audio.frames)) {
+        transform(audio, pcm.samples.data() + size_t(start) * channels, n, chunk);
+        return true;
+    }
+    // Part of the window is before the start or after the end: silence there.
+    frames_.assign(size_t(n) * channels, 0.0f);
+    const int64_t first = std::max<int64_t>(start, 0), last = std::min<int64_t>(start + n, int64_t(audio.frames));
+    std::copy(pcm.samples.begin() + std::ptrdiff_t(size_t(first) * channels),
+              pcm.samples.begin() + std::ptrdiff_t(size_t(last) * channels),
+              frames_.begin() + std::ptrdiff_t(size_t(first - start) * channels));
+    transform(audio, frames_.data(), n, chunk);
+    return true;
+}
+
+bool SpectrumAnalyser::analyse(WavStream& stream, double time, uint32_t n, audio_chunk& chunk) {
+    const Audio audio{stream.sample_rate(), stream.channels(), stream.channel_config(), stream.frames()};
+    int64_t start = 0;
+    if (!window_start(audio, time, n, start)) return false;
+    frames_.resize(size_t(n) * audio.channels);
+    stream.read(start, n, frames_.data());
+    transform(audio, frames_.data(), n, chunk);
+    return true;
+}
+
+void SpectrumAnalyser::transform(const Audio& audio, const float* frames, uint32_t n, audio_chunk& chunk) {
     prepare(n);
-    const uint32_t channels = pcm.channels;
+    const uint32_t channels = audio.channels;
     const uint32_t half = n / 2;
     float* out = chunk.set_data_size(size_t(half) * channels);
     const float scale = float(2.0 / window_sum_);
     const float* weights = window_.data();
-    const bool inside = start >= 0 && start + int64_t(n) <= frames;
     // Sample pairs up to here take the window's first half, the rest its second half backwards.
     const uint32_t rising = (half + 1) / 2;
     for (uint32_t c = 0; c < channels; ++c) {
@@ -88,34 +117,19 @@ bool SpectrumAnalyser::analyse(const Pcm& pcm, double time, uint32_t n, audio_ch
         // ones imaginary.
         float* re = fft_->packed_real();
         float* im = fft_->packed_imag();
-        if (inside) {
-            const float* samples = pcm.samples.data() + size_t(start) * channels + c;
-            const uint32_t done =
-                channels == 2
-                    ? window_stereo(pcm.samples.data() + size_t(start) * 2, c, weights, n, half, rising, re, im)
-                    : 0;
-            for (uint32_t j = done; j < rising; ++j) {
-                re[j] = samples[size_t(2 * j) * channels] * weights[2 * j];
-                im[j] = samples[size_t(2 * j + 1) * channels] * weights[2 * j + 1];
-            }
-            for (uint32_t j = std::max(done, rising); j < half; ++j) {
-                re[j] = samples[size_t(2 * j) * channels] * weights[n - 2 * j];
-                im[j] = samples[size_t(2 * j + 1) * channels] * weights[n - 2 * j - 1];
-            }
-        } else {
-            const auto sample = [&](uint32_t i) {
-                const int64_t at = start + i;
-                return (at >= 0 && at < frames) ? pcm.samples[size_t(at) * channels + c] * window(i) : 0.0f;
-            };
-            for (uint32_t j = 0; j < half; ++j) {
-                re[j] = sample(2 * j);
-                im[j] = sample(2 * j + 1);
-            }
+        const float* samples = frames + c;
+        const uint32_t done = channels == 2 ? window_stereo(frames, c, weights, n, half, rising, re, im) : 0;
+        for (uint32_t j = done; j < rising; ++j) {
+            re[j] = samples[size_t(2 * j) * channels] * weights[2 * j];
+            im[j] = samples[size_t(2 * j + 1) * channels] * weights[2 * j + 1];
+        }
+        for (uint32_t j = std::max(done, rising); j < half; ++j) {
+            re[j] = samples[size_t(2 * j) * channels] * weights[n - 2 * j];
+            im[j] = samples[size_t(2 * j + 1) * channels] * weights[n - 2 * j - 1];
         }
         fft_->magnitudes(out + c, channels, scale);
     }
-    chunk.set_format(pcm.sample_rate, channels, pcm.channel_config, half);
-    return true;
+    chunk.set_format(audio.sample_rate, channels, audio.channel_config, half);
 }
 
 }  // namespace orvex::core

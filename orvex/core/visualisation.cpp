@@ -19,8 +19,8 @@ public:
 
     bool get_spectrum_absolute(audio_chunk& chunk, double time, uint32_t fft_size) override {
         if (!playback_.is_playing()) return false;
-        auto pcm = playback_.pcm();
-        return pcm && analyser_.analyse(*pcm, time, fft_size, chunk);
+        auto audio = playback_.audio();
+        return audio && analyser_.analyse(*audio, time, fft_size, chunk);
     }
 
     uint32_t flags() const { return flags_; }

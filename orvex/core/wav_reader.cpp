@@ -18,9 +18,12 @@ constexpr uint16_t format_extensible = 0xFFFE;
 constexpr uint32_t max_channels = 18;
 // INFO lists larger than this are passed over rather than read into memory.
 constexpr uint64_t max_info_size = 1 << 20;
+// Entries of an RF64 size table read; real files have a few.
+constexpr uint32_t max_ds64_table = 64;
 
 uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint64_t le64(const uint8_t* p) { return uint64_t(le32(p)) | uint64_t(le32(p + 4)) << 32; }
 
 [[noreturn]] void fail(const std::string& reason) { throw exception_io_data(reason); }
 
@@ -126,10 +129,31 @@ uint32_t default_channel_config(uint32_t channels) {
 WavInfo read_wav_info(ByteSource& source) {
     uint64_t size = source.size();
     uint8_t header[12];
-    if (source.read_at(0, header, 12) != 12 || std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVE", 4) != 0)
-        fail("not a RIFF WAVE file");
+    if (source.read_at(0, header, 12) != 12 || std::memcmp(header + 8, "WAVE", 4) != 0) fail("not a RIFF WAVE file");
+    const bool rf64 = std::memcmp(header, "RF64", 4) == 0 || std::memcmp(header, "BW64", 4) == 0;
+    if (!rf64 && std::memcmp(header, "RIFF", 4) != 0) fail("not a RIFF WAVE file");
+    uint64_t riff_size = le32(header + 4);
+    // RF64: the sizes that do not fit 32 bits (written as 0xFFFFFFFF) are in the ds64 chunk,
+    // which comes first: the RIFF size, the data size, and a table for other chunks.
+    uint64_t data_size64 = 0;
+    std::vector<std::pair<uint32_t, uint64_t>> size_table;
+    if (rf64) {
+        uint8_t ds64[36];
+        read_exact_at(source, 12, ds64, 8);
+        const uint32_t ds64_size = le32(ds64 + 4);
+        if (std::memcmp(ds64, "ds64", 4) != 0 || ds64_size < 28) fail("RF64 file without a ds64 chunk");
+        read_exact_at(source, 20, ds64 + 8, 28);
+        riff_size = le64(ds64 + 8);
+        data_size64 = le64(ds64 + 16);
+        const uint32_t table_length = le32(ds64 + 32);
+        for (uint64_t i = 0; i < std::min(table_length, max_ds64_table) && 28 + 12 * (i + 1) <= ds64_size; ++i) {
+            uint8_t entry[12];
+            read_exact_at(source, 48 + 12 * i, entry, 12);
+            size_table.emplace_back(le32(entry), le64(entry + 4));
+        }
+    }
     // The RIFF size may be wrong in files written by careless tools; the file size bounds it.
-    uint64_t end = std::min<uint64_t>(size, 8 + uint64_t(le32(header + 4)));
+    uint64_t end = riff_size <= size - 8 ? 8 + riff_size : size;
     if (end < 12) end = size;
 
     WavInfo info;
@@ -139,6 +163,11 @@ WavInfo read_wav_info(ByteSource& source) {
         uint8_t chunk[8];
         read_exact_at(source, pos, chunk, 8);
         uint64_t chunk_size = le32(chunk + 4);
+        if (rf64 && chunk_size == 0xFFFFFFFF) {
+            if (std::memcmp(chunk, "data", 4) == 0) chunk_size = data_size64;
+            for (const auto& [id, size64] : size_table)
+                if (id == le32(chunk)) chunk_size = size64;
+        }
         uint64_t body = pos + 8;
         uint64_t available = std::min(chunk_size, end - body);
         if (std::memcmp(chunk, "fmt ", 4) == 0 && !have_format) {
@@ -155,6 +184,8 @@ WavInfo read_wav_info(ByteSource& source) {
             read_exact_at(source, body, list.data(), list.size());
             if (std::memcmp(list.data(), "INFO", 4) == 0) parse_info(list, info.tags);
         }
+        // A 64-bit size may run past the end, and adding it could wrap.
+        if (chunk_size > end - body) break;
         pos = body + chunk_size + (chunk_size & 1);
     }
     if (!have_format) fail("no format chunk");
@@ -163,48 +194,31 @@ WavInfo read_wav_info(ByteSource& source) {
     return info;
 }
 
-Pcm decode_wav(ByteSource& source, const WavInfo& info) {
-    const WavFormat& f = info.format;
-    Pcm pcm;
-    pcm.sample_rate = f.sample_rate;
-    pcm.channels = f.channels;
-    pcm.channel_config = f.channel_config;
+void decode_samples(const WavFormat& f, const uint8_t* raw, size_t count, float* out) {
     const size_t bytes = f.bits / 8;
-    const uint64_t count = info.frames() * f.channels;
-    pcm.samples.resize(size_t(count));
-
-    constexpr size_t block_samples = 1 << 16;
-    std::vector<uint8_t> raw(block_samples * bytes);
-    for (uint64_t done = 0; done < count;) {
-        size_t n = size_t(std::min<uint64_t>(block_samples, count - done));
-        read_exact_at(source, info.data_offset + done * bytes, raw.data(), n * bytes);
-        float* out = pcm.samples.data() + done;
-        const uint8_t* p = raw.data();
-        for (size_t i = 0; i < n; ++i, p += bytes) {
-            if (f.is_float && bytes == 4) {
-                uint32_t u = le32(p);
-                out[i] = std::bit_cast<float>(u);
-            } else if (f.is_float) {
-                uint64_t u = uint64_t(le32(p)) | uint64_t(le32(p + 4)) << 32;
-                out[i] = float(std::bit_cast<double>(u));
-            } else if (bytes == 1) {
-                out[i] = float(int(p[0]) - 128) / 128.0f;
-            } else if (bytes == 2) {
-                out[i] = float(int16_t(le16(p))) / 32768.0f;
-            } else if (bytes == 3) {
-                int32_t v = int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24) >> 8;
-                out[i] = float(v) / 8388608.0f;
-            } else {
-                out[i] = float(double(int32_t(le32(p))) / 2147483648.0);
-            }
+    const uint8_t* p = raw;
+    for (size_t i = 0; i < count; ++i, p += bytes) {
+        if (f.is_float && bytes == 4) {
+            uint32_t u = le32(p);
+            out[i] = std::bit_cast<float>(u);
+        } else if (f.is_float) {
+            uint64_t u = uint64_t(le32(p)) | uint64_t(le32(p + 4)) << 32;
+            out[i] = float(std::bit_cast<double>(u));
+        } else if (bytes == 1) {
+            out[i] = float(int(p[0]) - 128) / 128.0f;
+        } else if (bytes == 2) {
+            out[i] = float(int16_t(le16(p))) / 32768.0f;
+        } else if (bytes == 3) {
+            int32_t v = int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24) >> 8;
+            out[i] = float(v) / 8388608.0f;
+        } else {
+            out[i] = float(double(int32_t(le32(p))) / 2147483648.0);
         }
-        // Damaged float data must not reach the analysis as NaN or infinity.
-        if (f.is_float)
-            for (size_t i = 0; i < n; ++i)
-                if (!std::isfinite(out[i])) out[i] = 0.0f;
-        done += n;
     }
-    return pcm;
+    // Damaged float data must not reach the analysis as NaN or infinity.
+    if (f.is_float)
+        for (size_t i = 0; i < count; ++i)
+            if (!std::isfinite(out[i])) out[i] = 0.0f;
 }
 
 }  // namespace orvex::core

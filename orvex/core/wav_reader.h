@@ -1,5 +1,6 @@
 #pragma once
-// RIFF WAVE files: format, data location and INFO tags, and decoding to float samples.
+// RIFF WAVE files (and RF64 ones, for data over 4 GB): format, data location and INFO tags,
+// and decoding of samples to floats.
 //
 // Tags come from the "LIST" chunk of type "INFO" and become these metadata fields:
 //   INAM title, IART artist, IPRD album, IGNR genre, ICRD date, ITRK tracknumber,
@@ -14,19 +15,16 @@
 #include <utility>
 #include <vector>
 
-#include "orvex/core/pcm.h"
 
 namespace orvex::core {
 
 // Random-access bytes: a file or a memory block.
 class ByteSource {
 public:
+    virtual ~ByteSource() = default;
     virtual uint64_t size() const = 0;
     // Answers the bytes read, fewer only at the end.
     virtual size_t read_at(uint64_t offset, void* buffer, size_t count) = 0;
-
-protected:
-    ~ByteSource() = default;
 };
 
 class MemoryByteSource final : public ByteSource {
@@ -63,6 +61,8 @@ struct WavInfo {
 uint32_t default_channel_config(uint32_t channels);
 
 WavInfo read_wav_info(ByteSource& source);
-Pcm decode_wav(ByteSource& source, const WavInfo& info);
+// `count` samples of format `f` from `raw` into floats (orvex/core/wav_stream.h reads a
+// track's samples by position).
+void decode_samples(const WavFormat& f, const uint8_t* raw, size_t count, float* out);
 
 }  // namespace orvex::core

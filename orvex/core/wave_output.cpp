@@ -34,14 +34,14 @@ private:
     WaveOutput& output_;
 };
 
-std::vector<uint8_t> pcm16_block(const Pcm& pcm, uint64_t first, uint64_t count) {
-    const size_t begin = size_t(first) * pcm.channels;
-    const size_t end = std::min(pcm.samples.size(), size_t(first + count) * pcm.channels);
+std::vector<uint8_t> pcm16_block(WavStream& audio, uint64_t first, uint64_t count) {
+    const uint64_t frames = first < audio.frames() ? std::min(count, audio.frames() - first) : 0;
+    std::vector<float> samples(size_t(frames) * audio.channels());
+    audio.read(int64_t(first), size_t(frames), samples.data());
     std::vector<uint8_t> out;
-    out.reserve(2 * (end > begin ? end - begin : 0));
-    for (size_t i = begin; i < end; ++i) {
+    out.reserve(2 * samples.size());
+    for (const float s : samples) {
         // The WAV reader scales 16-bit samples by 1/32768: this scale gives them back exactly.
-        const float s = pcm.samples[i];
         const long v = std::isfinite(s) ? std::clamp(std::lround(double(s) * 32768.0), -32768L, 32767L) : 0L;
         const uint16_t u = uint16_t(int16_t(v));
         out.push_back(uint8_t(u & 0xFF));
@@ -70,15 +70,15 @@ void WaveOutput::halt() {
     }
     open_ = false;
     paused_ = false;
-    pcm_.reset();
+    audio_.reset();
 }
 
-bool WaveOutput::start(const std::shared_ptr<const Pcm>& pcm, double at) {
-    if (!pcm || pcm->sample_rate == 0 || pcm->channels == 0 || pcm->frames() == 0) {
+bool WaveOutput::start(const std::shared_ptr<WavStream>& audio, double at) {
+    if (!audio || audio->sample_rate() == 0 || audio->channels() == 0 || audio->frames() == 0) {
         halt();
         return false;
     }
-    const WaveFormat format{pcm->sample_rate, pcm->channels};
+    const WaveFormat format{audio->sample_rate(), audio->channels()};
     if (open_) device_->reset();
     if (!open_ || format != format_) {
         if (open_) device_->close();
@@ -86,21 +86,21 @@ bool WaveOutput::start(const std::shared_ptr<const Pcm>& pcm, double at) {
         format_ = format;
     }
     paused_ = false;
-    pcm_ = pcm;  // kept even when the device refused it: no new attempt until the track or position changes
+    audio_ = audio;  // kept even when the device refused it: no new attempt until the track or position changes
     if (!open_) return false;
-    const double frame = std::isfinite(at) && at > 0 ? std::floor(at * pcm->sample_rate + 0.5) : 0.0;
-    first_frame_ = next_frame_ = uint64_t(std::min(frame, double(pcm->frames())));
+    const double frame = std::isfinite(at) && at > 0 ? std::floor(at * audio->sample_rate() + 0.5) : 0.0;
+    first_frame_ = next_frame_ = uint64_t(std::min(frame, double(audio->frames())));
     refill();
     return true;
 }
 
 void WaveOutput::refill() {
-    if (!open_ || !pcm_) return;
-    const uint64_t frames = pcm_->frames();
-    const uint64_t block = std::max<uint64_t>(1, uint64_t(std::lround(pcm_->sample_rate * buffer_seconds)));
+    if (!open_ || !audio_) return;
+    const uint64_t frames = audio_->frames();
+    const uint64_t block = std::max<uint64_t>(1, uint64_t(std::lround(audio_->sample_rate() * buffer_seconds)));
     while (next_frame_ < frames && device_->free_buffers() > 0) {
         const uint64_t count = std::min(block, frames - next_frame_);
-        if (!device_->write(pcm16_block(*pcm_, next_frame_, count))) break;
+        if (!device_->write(pcm16_block(*audio_, next_frame_, count))) break;
         next_frame_ += count;
     }
 }
@@ -110,12 +110,12 @@ bool WaveOutput::tick() {
         halt();
         return false;
     }
-    const std::shared_ptr<const Pcm> pcm = playback_.pcm();
-    if (restart_ || pcm != pcm_) {
+    const std::shared_ptr<WavStream> audio = playback_.audio();
+    if (restart_ || audio != audio_) {
         restart_ = false;
-        start(pcm, playback_.position());
+        start(audio, playback_.position());
     }
-    if (!open_ || !pcm_) return false;
+    if (!open_ || !audio_) return false;
     const bool paused = playback_.is_paused();
     if (paused != paused_) {
         device_->pause(paused);
@@ -124,8 +124,8 @@ bool WaveOutput::tick() {
     if (paused) return true;
     refill();
     const uint64_t played = std::min(device_->position(), next_frame_ - first_frame_);
-    const bool heard_all = next_frame_ >= pcm_->frames() && played >= next_frame_ - first_frame_;
-    const double at = double(first_frame_ + played) / pcm_->sample_rate;
+    const bool heard_all = next_frame_ >= audio_->frames() && played >= next_frame_ - first_frame_;
+    const double at = double(first_frame_ + played) / audio_->sample_rate();
     const double now = playback_.position();
     if (at > now) playback_.advance(at - now);
     // Everything has been heard and the track goes on (its length is longer than its

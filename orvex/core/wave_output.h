@@ -1,9 +1,9 @@
 #pragma once
-// Sound for the player: the decoded PCM of the playing track goes to a wave device in 16-bit
-// blocks, and the frames the device has played drive the player's clock, so that what is
+// Sound for the player: the playing track's audio, read from its stream block by block as
+// the device asks, goes to a wave device in 16-bit blocks, and the frames the device has played drive the player's clock, so that what is
 // heard and what the clock says stay together. Pause, seek, the next track and stop are read
 // from the player at each tick and passed on to the device (pause, reset and refill, close).
-// Tracks without PCM, or a device that cannot open their format, leave the clock to the
+// Tracks without audio, or a device that cannot open their format, leave the clock to the
 // caller (tick answers false), which then moves it in real time, silently.
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "orvex/core/pcm.h"
+#include "orvex/core/wav_stream.h"
 
 namespace orvex::core {
 
@@ -55,20 +55,20 @@ public:
     WaveOutput& operator=(const WaveOutput&) = delete;
 
     // Follows the player and moves its clock to what the device has played. False when the
-    // device does not drive the clock now (nothing plays, no PCM, no device for it, or the
+    // device does not drive the clock now (nothing plays, no audio, no device for it, or the
     // track's sound has all been played).
     bool tick();
-    // Queues PCM into every free buffer of the device.
+    // Queues the track's audio into every free buffer of the device.
     void refill();
 
 private:
     class Listener;
-    bool start(const std::shared_ptr<const Pcm>& pcm, double at);
+    bool start(const std::shared_ptr<WavStream>& audio, double at);
     void halt();
 
     Playback& playback_;
     std::unique_ptr<WaveDevice> device_;
-    std::shared_ptr<const Pcm> pcm_;  // what the device plays
+    std::shared_ptr<WavStream> audio_;  // what the device plays
     WaveFormat format_;
     bool open_ = false;
     bool paused_ = false;
@@ -78,7 +78,7 @@ private:
     std::unique_ptr<Listener> listener_;
 };
 
-// 16-bit little-endian samples of frames [first, first + count) of `pcm`.
-std::vector<uint8_t> pcm16_block(const Pcm& pcm, uint64_t first, uint64_t count);
+// 16-bit little-endian samples of frames [first, first + count) of `audio`, cut at its end.
+std::vector<uint8_t> pcm16_block(WavStream& audio, uint64_t first, uint64_t count);
 
 }  // namespace orvex::core

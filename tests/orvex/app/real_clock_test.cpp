@@ -88,6 +88,24 @@ TEST_F(RealClockTest, WithoutAWaveDeviceTheClockRunsInRealTimeSilently) {
     EXPECT_EQ(moved, 0.0);
 }
 
+// A start or a seek that took long (a slow disk, a busy window) happens between two ticks:
+// the time before it is not the track's.
+TEST_F(RealClockTest, TheClockStartsWhenTheTrackOrTheSeekHasLanded) {
+    RealClock clock(host.playback(), nullptr);
+    clock.tick();
+    Sleep(300);
+    ASSERT_TRUE(host.playback().play(playlist, 0));
+    clock.tick();
+    EXPECT_LT(host.playback().position(), 0.1);
+    Sleep(300);
+    host.playback().seek(5.0);
+    clock.tick();
+    EXPECT_GE(host.playback().position(), 5.0);
+    EXPECT_LT(host.playback().position(), 5.1);
+    run(clock, 0.2);
+    EXPECT_GT(moved, 0.15);  // and runs on from there
+}
+
 TEST_F(RealClockTest, AnOutputWithSoundHoldsTheClockAndOneWithoutLeavesItToRealTime) {
     auto stuck = std::make_unique<StuckDevice>();
     StuckDevice* device = stuck.get();

@@ -248,7 +248,7 @@ TEST_F(LibraryTest, CatalogueRowsSplitAcrossReadBlocksLoadWhole) {
     EXPECT_EQ(with_title, rows - (rows + 96) / 97);
 }
 
-TEST_F(LibraryTest, DecodesWavTracksOnlyForPlayback) {
+TEST_F(LibraryTest, OpensWavTracksOnlyForPlayback) {
     TempFolder dir("decode");
     WavSpec spec;
     spec.channels = 2;
@@ -256,16 +256,48 @@ TEST_F(LibraryTest, DecodesWavTracksOnlyForPlayback) {
     test::write_text(dir.path() / "c.tsv", "path\tlength\n/nowhere.wav\t3\n");
     library.add_path(dir.str("s.wav"));
     library.add_path(dir.str("c.tsv"));
-    auto pcm = library.decode(find("s.wav"));
-    ASSERT_TRUE(pcm);
-    EXPECT_EQ(pcm->channels, 2u);
-    EXPECT_EQ(pcm->sample_rate, 44100u);
-    EXPECT_EQ(pcm->channel_config, 3u);
-    ASSERT_EQ(pcm->samples.size(), 4u);
-    EXPECT_FLOAT_EQ(pcm->samples[0], 0.5f);
-    EXPECT_FLOAT_EQ(pcm->samples[1], -0.5f);
-    EXPECT_FLOAT_EQ(pcm->samples[3], -1.0f);
-    EXPECT_FALSE(library.decode(find("/nowhere.wav")));
+    auto audio = library.open_audio(find("s.wav"));
+    ASSERT_TRUE(audio);
+    EXPECT_EQ(audio->channels(), 2u);
+    EXPECT_EQ(audio->sample_rate(), 44100u);
+    EXPECT_EQ(audio->channel_config(), 3u);
+    ASSERT_EQ(audio->frames(), 2u);
+    std::vector<float> samples(4);
+    audio->read(0, 2, samples.data());
+    EXPECT_EQ(samples, (std::vector<float>{0.5f, -0.5f, 0.25f, -1.0f}));
+    EXPECT_FALSE(library.open_audio(find("/nowhere.wav")));
+    EXPECT_TRUE(reports.empty());
+}
+
+// The file changed after it was added: shorter than its data when the track opens, or cut
+// short while it plays. The host says so once and the track's audio is silence from there.
+TEST_F(LibraryTest, AWavFileCutShortIsReportedOnceAndReadsAsSilence) {
+    TempFolder dir("cut");
+    WavSpec spec;
+    spec.channels = 1;
+    const std::vector<float> tone = test::sine(440, 0.5, spec.rate, 1, 3 * WavStream::block_samples);
+    const auto bytes = test::make_wav(spec, tone);
+    test::write_file(dir.path() / "t.wav", bytes);
+    library.add_path(dir.str("t.wav"));
+    const metadb_handle* track = find("t.wav");
+
+    auto audio = library.open_audio(track);
+    ASSERT_TRUE(audio);
+    std::vector<float> first(WavStream::block_samples);
+    audio->read(0, first.size(), first.data());
+    EXPECT_NE(first, std::vector<float>(first.size(), 0.0f));
+    std::filesystem::resize_file(dir.path() / "t.wav", bytes.size() / 2);
+    std::vector<float> later(WavStream::block_samples, 1.0f);
+    for (int i = 0; i < 2; ++i) audio->read(int64_t(2 * WavStream::block_samples), later.size(), later.data());
+    EXPECT_EQ(later, std::vector<float>(later.size(), 0.0f));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], "Cannot decode \"" + dir.str("t.wav") + "\": file ends inside a chunk");
+
+    reports.clear();
+    audio.reset();
+    EXPECT_FALSE(library.open_audio(track));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], "Cannot decode \"" + dir.str("t.wav") + "\": file ends inside a chunk");
 }
 
 // The binary form of a catalogue kept in the image folder.

@@ -1,13 +1,29 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstring>
+#include <memory>
+#include <random>
+
 #include "host/exceptions.h"
 #include "orvex/core/wav_reader.h"
+#include "orvex/core/wav_stream.h"
 #include "wav_fixture.h"
 
 namespace orvex::core {
 namespace {
 
 using test::WavSpec;
+
+// Every frame of `bytes` through a stream, in one read.
+std::vector<float> stream_all(const std::vector<uint8_t>& bytes) {
+    auto source = std::make_unique<MemoryByteSource>(bytes.data(), bytes.size());
+    const WavInfo info = read_wav_info(*source);
+    WavStream stream(std::move(source), info, nullptr);
+    std::vector<float> out(size_t(stream.frames()) * stream.channels());
+    stream.read(0, size_t(stream.frames()), out.data());
+    return out;
+}
 
 struct FormatCase {
     uint16_t format, bits;
@@ -28,9 +44,9 @@ TEST_P(WavFormats, DecodeToFloatWithinTheFormatsPrecision) {
     WavInfo info = read_wav_info(source);
     EXPECT_EQ(info.frames(), in.size());
     EXPECT_EQ(info.format.channel_config, 4u);  // front center
-    Pcm pcm = decode_wav(source, info);
-    ASSERT_EQ(pcm.samples.size(), in.size());
-    for (size_t i = 0; i < in.size(); ++i) EXPECT_NEAR(pcm.samples[i], in[i], c.tolerance) << i;
+    const std::vector<float> samples = stream_all(bytes);
+    ASSERT_EQ(samples.size(), in.size());
+    for (size_t i = 0; i < in.size(); ++i) EXPECT_NEAR(samples[i], in[i], c.tolerance) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(All, WavFormats,
@@ -72,9 +88,7 @@ TEST(WavReader, NonFiniteFloatSamplesBecomeSilence) {
     spec.bits = 32;
     spec.channels = 1;
     auto bytes = test::make_wav(spec, {std::nanf(""), INFINITY, 0.5f});
-    MemoryByteSource source(bytes.data(), bytes.size());
-    Pcm pcm = decode_wav(source, read_wav_info(source));
-    EXPECT_EQ(pcm.samples, (std::vector<float>{0.0f, 0.0f, 0.5f}));
+    EXPECT_EQ(stream_all(bytes), (std::vector<float>{0.0f, 0.0f, 0.5f}));
 }
 
 TEST(WavReader, RefusesDamagedHeadersWithAReason) {

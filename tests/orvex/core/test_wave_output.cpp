@@ -235,14 +235,20 @@ TEST_F(WaveOutputTest, ARefusedFormatOrATrackWithoutSoundLeavesTheClockToTheCall
 }
 
 TEST(Pcm16Block, ClampsAndSilencesWhatIsNoSample) {
-    Pcm pcm;
-    pcm.sample_rate = 8000;
-    pcm.channels = 1;
-    pcm.samples = {1.5f, -2.0f, 1.0f, -1.0f, NAN, 0.25f};
-    const std::vector<uint8_t> got = pcm16_block(pcm, 0, 6);
+    test::WavSpec spec;
+    spec.format = 3;
+    spec.bits = 32;
+    spec.channels = 1;
+    spec.rate = 8000;
+    const std::vector<uint8_t> bytes = test::make_wav(spec, {1.5f, -2.0f, 1.0f, -1.0f, NAN, 0.25f});
+    auto source = std::make_unique<MemoryByteSource>(bytes.data(), bytes.size());
+    const WavInfo info = read_wav_info(*source);
+    WavStream audio(std::move(source), info, nullptr);
+    const std::vector<uint8_t> got = pcm16_block(audio, 0, 6);
     const std::vector<int16_t> want{32767, -32768, 32767, -32768, 0, 8192};
     EXPECT_EQ(got, bytes_of(want, 0, want.size()));
-    EXPECT_EQ(pcm16_block(pcm, 4, 10), bytes_of(want, 4, 2));  // cut at the end of the PCM
+    EXPECT_EQ(pcm16_block(audio, 4, 10), bytes_of(want, 4, 2));  // cut at the end of the track
+    EXPECT_TRUE(pcm16_block(audio, 6, 10).empty());
 }
 
 }  // namespace
