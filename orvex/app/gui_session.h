@@ -31,6 +31,7 @@ class MainWindow;
 class LayoutHost;
 class GuiLoop;
 class PopupAnswer;
+class KeyboardNavigation;
 
 // Anything a part keeps for the session's lifetime.
 class GuiPart {
@@ -64,6 +65,9 @@ struct GuiSession {
     std::vector<std::function<void()>> font_listeners;
 
     std::vector<std::unique_ptr<GuiPart>> parts;
+
+    // Tab, F6 and the menu keys in the host's frames; a part with a window of panes adds it.
+    KeyboardNavigation* keyboard = nullptr;
 
     // The profile folder, for parts that keep entries of their own in it.
     std::string profile;

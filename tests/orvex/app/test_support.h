@@ -41,6 +41,8 @@ struct RunResult {
 };
 // Runs orvex.exe from the stage folder with `args` (each quoted as needed).
 RunResult run_orvex(const std::vector<std::string>& args);
+// Runs `program` with `args`; it inherits this process's environment.
+RunResult run_program(const std::string& program, const std::vector<std::string>& args);
 
 // A mono 8-bit PCM WAV file of `seconds` at 8000 Hz with INFO tags (e.g. {"IART", "x"}).
 void write_wav(const std::string& path, double seconds, const std::vector<std::pair<std::string, std::string>>& tags);
