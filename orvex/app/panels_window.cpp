@@ -308,7 +308,7 @@ void PanelsWindow::relayout() {
     GetClientRect(window_, &client);
     const int width = client.right;
     const int gap = scale_to_dpi(4, dpi_), top_gap = scale_to_dpi(3, dpi_);
-    const int button_width = std::max(scale_to_dpi(72, dpi_), text_extent(font_, L"Add").cx + scale_to_dpi(16, dpi_));
+    const int button_width = std::max<int>(scale_to_dpi(72, dpi_), text_extent(font_, L"Add").cx + scale_to_dpi(16, dpi_));
     const int button_height = bar_height() - scale_to_dpi(6, dpi_);
     MoveWindow(offers_box_, gap, top_gap, std::max(width - button_width - 3 * gap, 10), scale_to_dpi(200, dpi_), TRUE);
     MoveWindow(add_button_, std::max(width - button_width - gap, 14), top_gap, button_width, button_height, TRUE);

@@ -48,7 +48,7 @@ struct Column {
 
 const std::vector<Column>& default_columns() {
     static const std::vector<Column> columns{
-        {"#", "%tracknumber%", 40}, {"Artist", "%artist%", 140}, {"Title", "%title%", 200},
+        {"#", "%tracknumber%", 48}, {"Artist", "%artist%", 140}, {"Title", "%title%", 200},
         {"Album", "%album%", 160},  {"Length", "%length%", 60},
     };
     return columns;

@@ -296,9 +296,16 @@ TEST(HostTextFit, EveryTextOfTheHostsWindowsFitsAt96To192Dpi) {
         EXPECT_EQ(r.exit_code, 0) << "at " << dpi << " dpi:\n" << r.out << r.err;
         EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
 
-        // The real host at this dpi, with kestrova's page in its preferences, as pictures.
+        // The real host at this dpi, playing, with kestrova's page in its preferences, as pictures.
         const std::string suffix = "-" + std::to_string(dpi) + "dpi.png";
-        write_text(work / "script.txt", "window show " + std::to_string(scale_to_dpi(900, dpi)) + " " +
+        write_text(work / "library.tsv", "path\tlength\tfilesize\tartist\talbum\ttracknumber\ttitle\n"
+                                         "C:\\music\\1.wav\t200\t1000\tIndigo\tBlue\t1\tDawn\n"
+                                         "C:\\music\\2.wav\t180\t1000\tIndigo\tBlue\t2\tNoon\n"
+                                         "C:\\music\\12.wav\t240\t1000\tIndigo\tBlue\t12\tDusk\n");
+        write_text(work / "script.txt", "library add " + work / "library.tsv" + "\n"
+                                        "playlist new Samples\nplaylist new Other\nplaylist activate Samples\n"
+                                        "playlist add Samples album IS Blue\nplay Samples 1\n"
+                                        "window show " + std::to_string(scale_to_dpi(900, dpi)) + " " +
                                             std::to_string(scale_to_dpi(420, dpi)) + "\n"
                                             "screenshot " + pictures + "\\main-window" + suffix + "\n"
                                             "prefs open " + kestrova_page + "\n"
