@@ -69,9 +69,16 @@ void FullScreen::toggle_fullscreen(ui_element* element, HWND parent) {
     }
     ShowWindow(window_, SW_SHOW);
     SetForegroundWindow(window_);
-    SetFocus(window_);
+    // The view has the focus, so that its keys (the menu key among them) reach it.
+    focus_view();
     UpdateWindow(window_);
     if (events_.covered) events_.covered(true);
+}
+
+void FullScreen::focus_view() {
+    if (instance_) instance_->set_default_focus();
+    HWND focus = GetFocus();
+    if (focus != window_ && !IsChild(window_, focus)) SetFocus(instance_ ? instance_->get_wnd() : window_);
 }
 
 void FullScreen::close() {
@@ -106,6 +113,11 @@ LRESULT CALLBACK FullScreen::procedure(HWND window, UINT message, WPARAM wparam,
         } catch (const std::exception& e) {
             if (self->events_.report_error) self->events_.report_error(e.what());
         }
+        return 0;
+    }
+    if (self && message == WM_SETFOCUS && self->instance_) {
+        // Activated again: the view takes the focus back.
+        self->focus_view();
         return 0;
     }
     if (self && message == WM_KEYDOWN && wparam == VK_ESCAPE) {

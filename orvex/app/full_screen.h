@@ -40,6 +40,7 @@ public:
 
 private:
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+    void focus_view();
 
     LayoutHost& layout_;
     Events events_;

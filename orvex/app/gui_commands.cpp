@@ -12,6 +12,7 @@ void register_gui_commands(GuiCommands& commands) {
     register_dialog_commands(commands);
     register_panel_commands(commands);
     register_preferences_commands(commands);
+    register_keyboard_commands(commands);
     // Further parts add their register_<part>_commands(commands) here.
 }
 

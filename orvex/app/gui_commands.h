@@ -43,6 +43,7 @@ void register_window_commands(GuiCommands& commands);   // window, wait, status,
 void register_element_commands(GuiCommands& commands);  // layout, element, editing, fonts
 void register_dialog_commands(GuiCommands& commands);   // dialog
 void register_preferences_commands(GuiCommands& commands);  // prefs
+void register_keyboard_commands(GuiCommands& commands);     // key, focus
 
 // Shared by handlers.
 HWND find_top_level_window(const std::string& caption);  // visible, of this process; CommandError if none

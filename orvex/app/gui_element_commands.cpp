@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "orvex/app/gui_commands.h"
+#include "orvex/app/gui_loop.h"
 #include "orvex/app/layout_host.h"
 #include "orvex/app/main_window.h"
 #include "orvex/app/message_watch.h"
@@ -55,11 +56,15 @@ HWND window_at(HWND window, POINT& point) {
     }
 }
 
-void send_mouse(HWND element, const std::string& action, POINT at) {
+// The mouse messages go past the message loop's filters first, as a person's clicks do.
+void send_mouse(GuiLoop& loop, HWND element, const std::string& action, POINT at) {
     HWND target = window_at(element, at);
     const LPARAM where = MAKELPARAM(at.x, at.y);
     const bool doubles = GetClassLongPtrW(target, GCL_STYLE) & CS_DBLCLKS;
-    auto send = [&](UINT message, WPARAM keys) { SendMessageW(target, message, keys, where); };
+    auto send = [&](UINT message, WPARAM keys) {
+        MSG msg{target, message, keys, where, GetTickCount(), {}};
+        if (!loop.pretranslate(msg)) SendMessageW(target, message, keys, where);
+    };
     send(WM_MOUSEMOVE, 0);
     if (action == "move") return;
     if (action == "left" || action == "left-double") {
@@ -88,7 +93,7 @@ constexpr KeyName key_names[] = {
     {"apps", VK_APPS},     {"enter", VK_RETURN}, {"return", VK_RETURN}, {"esc", VK_ESCAPE}, {"escape", VK_ESCAPE},
     {"tab", VK_TAB},       {"space", VK_SPACE},  {"left", VK_LEFT},     {"right", VK_RIGHT}, {"up", VK_UP},
     {"down", VK_DOWN},     {"home", VK_HOME},    {"end", VK_END},       {"delete", VK_DELETE}, {"f1", VK_F1},
-    {"f2", VK_F2},         {"back", VK_BACK},    {"prior", VK_PRIOR},   {"next", VK_NEXT},
+    {"f2", VK_F2},         {"f6", VK_F6},        {"f10", VK_F10},       {"back", VK_BACK},    {"prior", VK_PRIOR},   {"next", VK_NEXT},
 };
 
 }  // namespace
@@ -232,7 +237,7 @@ void element_command(GuiSession& s, CommandWords& words) {
         at.y = LONG(parse_index(words.take("y"), "y"));
         words.finish();
         HWND element = s.layout.place(index).window;
-        if (!refused(s, element)) send_mouse(element, action, at);
+        if (!refused(s, element)) send_mouse(s.loop, element, action, at);
     } else if (what == "key") {
         const size_t index = element_index(s, words);
         const KeyPress key = parse_virtual_key(words.take("virtual key"));

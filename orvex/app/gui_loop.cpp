@@ -106,13 +106,15 @@ void GuiLoop::drain() {
 
 int GuiLoop::run() {
     MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        if (pretranslate(msg)) continue;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) deliver(msg);
     KillTimer(window_, timer_grace);
     return exit_code_;
+}
+
+void GuiLoop::deliver(MSG& msg) {
+    if (pretranslate(msg)) return;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
 }
 
 bool GuiLoop::pretranslate(MSG& msg) {

@@ -51,6 +51,12 @@ public:
 
     // Keys and other messages a part takes before the dialogs and the window see them.
     void add_pretranslate(std::function<bool(MSG&)> filter) { filters_.push_back(std::move(filter)); }
+    // What the loop does with a message before dispatching it: the parts' filters, then the
+    // registered dialogs' navigation for keys. True when one of them took it.
+    bool pretranslate(MSG& msg);
+    // A message a command took from the queue (a key it posted), handled as the loop
+    // handles what it takes.
+    void deliver(MSG& msg);
     // Called when the five-second grace for ending modal loops has passed, before the
     // process ends: saves what must survive.
     void set_emergency_save(std::function<void()> save) { emergency_save_ = std::move(save); }
@@ -79,7 +85,6 @@ private:
     LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
     void drain();
     void next_command();
-    bool pretranslate(MSG& msg);
     void dialog_tick();
 
     // A running command of the script, innermost last (a command may run inside the modal

@@ -15,6 +15,7 @@
 #include "orvex/app/profile.h"
 #include "orvex/app/gui_commands.h"
 #include "orvex/app/gui_panels.h"
+#include "orvex/app/keyboard_navigation.h"
 #include "orvex/app/main_window.h"
 #include "orvex/app/panel_fonts.h"
 #include "orvex/app/panels_window.h"
@@ -138,6 +139,13 @@ void install_panels(GuiSession& session) {
     PanelsPart* panels = part.get();
     session.parts.push_back(std::move(part));
     session.main.add_host_command({HostMenu::view, "&Panels", [panels] { panels->window->show(std::nullopt); }, {}});
+    if (session.keyboard)
+        session.keyboard->add_frame(panels->window->window(), [panels] {
+            std::vector<KeyboardNavigation::Pane> panes;
+            for (size_t i = 0; i < panels->window->count(); ++i)
+                if (HWND panel = panels->window->window_of(i)) panes.push_back({panel, nullptr, 0});
+            return panes;
+        });
     session.add_window_target("panel", [&session](CommandWords& words) {
         PanelsWindow& window = *panels_of(session).window;
         const size_t index = panel_index(window, words);

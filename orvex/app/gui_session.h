@@ -31,6 +31,7 @@ class MainWindow;
 class LayoutHost;
 class GuiLoop;
 class PopupAnswer;
+class KeyboardNavigation;
 class Profile;
 
 // Anything a part keeps for the session's lifetime.
@@ -65,6 +66,9 @@ struct GuiSession {
     std::vector<std::function<void()>> font_listeners;
 
     std::vector<std::unique_ptr<GuiPart>> parts;
+
+    // Tab, F6 and the menu keys in the host's frames; a part with a window of panes adds it.
+    KeyboardNavigation* keyboard = nullptr;
 
     // The profile folder, and the profile through which parts read their entries and make
     // them sources that it saves.

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <cstdio>
 
+#include "orvex/app/dpi.h"
 #include "orvex/app/playlist_view.h"
 #include "orvex/app/win_text.h"
 #include "orvex/app/window_binding.h"
@@ -17,14 +18,6 @@ constexpr char visualisation_group[] = "Playback Visualization";
 constexpr int minimum_width = 10;
 
 enum : UINT { id_remove = 1, id_editing = 2, id_add_first = 100 };
-
-HFONT message_font() {
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
-        return CreateFontIndirectW(&metrics.lfMessageFont);
-    return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-}
 
 std::string element_group(ui_element& element) {
     string8 group;
@@ -41,7 +34,7 @@ SIZE frame_of(HWND window) {
 
 }  // namespace
 
-LayoutHost::LayoutHost(HWND parent, Events events) : events_(std::move(events)), font_(message_font()) {
+LayoutHost::LayoutHost(HWND parent, Events events) : events_(std::move(events)) {
     WNDCLASSW wc{};
     wc.lpfnWndProc = WindowBinding<LayoutHost>::procedure;
     wc.hInstance = GetModuleHandleW(nullptr);
@@ -51,6 +44,7 @@ LayoutHost::LayoutHost(HWND parent, Events events) : events_(std::move(events)),
     RegisterClassW(&wc);
     window_ = CreateWindowExW(WS_EX_CONTROLPARENT, class_name, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0,
                               parent, nullptr, wc.hInstance, this);
+    font_ = message_font_for(window_dpi(window_));
 }
 
 LayoutHost::~LayoutHost() {
@@ -211,7 +205,7 @@ SIZE LayoutHost::size_for_client(size_t index, int width, int height) {
     slot.width = width + frame.cx;
     int total = 0;
     for (const Slot& s : slots_) total += s.width;
-    total += splitter_width * int(slots_.size() - 1);
+    total += splitter() * int(slots_.size() - 1);
     return SIZE{total, height + frame.cy};
 }
 
@@ -219,7 +213,7 @@ void LayoutHost::relayout() {
     RECT client;
     GetClientRect(window_, &client);
     if (slots_.empty()) return;
-    const int gaps = splitter_width * int(slots_.size() - 1);
+    const int gaps = splitter() * int(slots_.size() - 1);
     const int available = std::max(0, int(client.right) - gaps);
     long long sum = 0;
     for (const Slot& s : slots_) sum += std::max(0, s.width);
@@ -239,7 +233,7 @@ void LayoutHost::relayout() {
     int x = 0;
     for (const Slot& s : slots_) {
         batch = DeferWindowPos(batch, slot_window(s), nullptr, x, 0, s.width, client.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
-        x += s.width + splitter_width;
+        x += s.width + splitter();
     }
     EndDeferWindowPos(batch);
 }
@@ -251,12 +245,14 @@ int LayoutHost::slot_at_window(HWND window) const {
     return -1;
 }
 
+int LayoutHost::splitter() const { return scale_to_dpi(splitter_width, window_dpi(window_)); }
+
 int LayoutHost::splitter_at(int x) const {
     int right = 0;
     for (size_t i = 0; i + 1 < slots_.size(); ++i) {
         right += slots_[i].width;
-        if (x >= right && x < right + splitter_width) return int(i);
-        right += splitter_width;
+        if (x >= right && x < right + splitter()) return int(i);
+        right += splitter();
     }
     return -1;
 }
@@ -271,7 +267,7 @@ HFONT LayoutHost::query_font(const guid&) { return font_; }
 
 void LayoutHost::fonts_changed() {
     HFONT old = font_;
-    font_ = message_font();
+    font_ = message_font_for(window_dpi(window_));
     for (Slot& s : slots_) {
         if (s.instance) s.instance->notify(ui_element_notify::font_changed, 0, 0, 0);
         if (s.placeholder) SendMessageW(s.placeholder, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);

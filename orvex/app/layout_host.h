@@ -27,7 +27,7 @@ namespace orvex::app {
 class LayoutHost : public ElementSite {
 public:
     static constexpr uint32_t element_first_id = 1000;
-    static constexpr int splitter_width = 4;
+    static constexpr int splitter_width = 4;  // at 96 dpi
 
     struct Events {
         std::function<void(const std::string&)> report_error;
@@ -107,6 +107,7 @@ private:
     void relayout();
     HWND slot_window(const Slot& slot) const;
     int slot_at_window(HWND window) const;
+    int splitter() const;  // the bars' width at the layout's dpi
     int splitter_at(int x) const;
     void context_menu(HWND target, POINT screen);
     void default_layout();

@@ -240,6 +240,15 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_SETTINGCHANGE:
             if (wparam == SPI_SETNONCLIENTMETRICS) layout_->fonts_changed();
             return DefWindowProcW(window_, message, wparam, lparam);
+        case WM_DPICHANGED: {
+            // Onto a monitor of another dpi: the size the system suggests; the elements get
+            // the font for it and lay themselves out again.
+            const RECT& r = *reinterpret_cast<const RECT*>(lparam);
+            SetWindowPos(window_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+            layout_->fonts_changed();
+            arrange();
+            return 0;
+        }
         case WM_CLOSE:
             if (events_.close_requested) events_.close_requested();
             return 0;

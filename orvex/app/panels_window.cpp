@@ -8,6 +8,7 @@
 
 #include "host/core_api.h"
 #include "host/streams.h"
+#include "orvex/app/dpi.h"
 #include "orvex/app/win_text.h"
 
 namespace orvex::app {
@@ -17,7 +18,6 @@ namespace {
 constexpr wchar_t window_class[] = L"OrvexPanels";
 constexpr int offers_id = 1;
 constexpr int add_id = 2;
-constexpr int bar_height = 28;
 constexpr UINT remove_command = 0xFFF0;
 
 uint32_t read_u32(const std::vector<uint8_t>& b, size_t& at) {
@@ -94,27 +94,44 @@ PanelsWindow::PanelsWindow(Events events) : events_(std::move(events)) {
     window_ = CreateWindowExW(0, window_class, L"Panels", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
                               CW_USEDEFAULT, 640, 360, nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (!window_) throw std::runtime_error("cannot create the Panels window");
-    const HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     offers_box_ =
         CreateWindowExW(0, L"COMBOBOX", nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 0, 0, 10, 200,
                         window_, reinterpret_cast<HMENU>(offers_id), GetModuleHandleW(nullptr), nullptr);
     add_button_ = CreateWindowExW(0, L"BUTTON", L"&Add", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 10,
                                   10, window_, reinterpret_cast<HMENU>(add_id), GetModuleHandleW(nullptr), nullptr);
-    SendMessageW(offers_box_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    SendMessageW(add_button_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    apply_dpi();
     fill_offers();
     relayout();
 }
+
+void PanelsWindow::apply_dpi() {
+    dpi_ = window_dpi(window_);
+    HFONT old = font_;
+    font_ = message_font_for(dpi_);
+    SendMessageW(offers_box_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    SendMessageW(add_button_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    if (old) DeleteObject(old);
+}
+
+int PanelsWindow::bar_height() const {
+    RECT combo{};
+    GetWindowRect(offers_box_, &combo);
+    return std::max<int>(combo.bottom - combo.top, text_extent(font_, L"Ag").cy + scale_to_dpi(8, dpi_)) +
+           scale_to_dpi(6, dpi_);
+}
+
+int PanelsWindow::caption_height() const { return text_extent(font_, L"Ag").cy + scale_to_dpi(5, dpi_); }
 
 PanelsWindow::~PanelsWindow() {
     clear();
     static_cast<Site*>(site_.get_ptr())->owner = nullptr;
     if (window_) DestroyWindow(window_);
+    if (font_) DeleteObject(font_);
 }
 
 void PanelsWindow::show(std::optional<SIZE> area) {
     if (area) {
-        RECT r{0, 0, area->cx, area->cy + bar_height + caption_height};
+        RECT r{0, 0, area->cx, area->cy + bar_height() + caption_height()};
         AdjustWindowRectEx(&r, DWORD(GetWindowLongPtrW(window_, GWL_STYLE)), FALSE,
                            DWORD(GetWindowLongPtrW(window_, GWL_EXSTYLE)));
         SetWindowPos(window_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
@@ -290,11 +307,14 @@ void PanelsWindow::relayout() {
     RECT client{};
     GetClientRect(window_, &client);
     const int width = client.right;
-    MoveWindow(offers_box_, 4, 3, std::max(width - 84, 10), 200, TRUE);
-    MoveWindow(add_button_, std::max(width - 76, 14), 3, 72, bar_height - 6, TRUE);
+    const int gap = scale_to_dpi(4, dpi_), top_gap = scale_to_dpi(3, dpi_);
+    const int button_width = std::max<int>(scale_to_dpi(72, dpi_), text_extent(font_, L"Add").cx + scale_to_dpi(16, dpi_));
+    const int button_height = bar_height() - scale_to_dpi(6, dpi_);
+    MoveWindow(offers_box_, gap, top_gap, std::max(width - button_width - 3 * gap, 10), scale_to_dpi(200, dpi_), TRUE);
+    MoveWindow(add_button_, std::max(width - button_width - gap, 14), top_gap, button_width, button_height, TRUE);
     const int n = int(slots_.size());
     if (n == 0) return;
-    const int top = bar_height + caption_height;
+    const int top = bar_height() + caption_height();
     const int height = std::max(int(client.bottom) - top, 0);
     for (int i = 0; i < n; ++i) {
         const int left = width * i / n, right = width * (i + 1) / n;
@@ -307,7 +327,7 @@ int PanelsWindow::slot_at_caption(POINT p) const {
     RECT client{};
     GetClientRect(window_, &client);
     const int n = int(slots_.size());
-    if (n == 0 || p.y < bar_height || p.y >= bar_height + caption_height || client.right <= 0) return -1;
+    if (n == 0 || p.y < bar_height() || p.y >= bar_height() + caption_height() || client.right <= 0) return -1;
     const int i = int(p.x) * n / int(client.right);
     return i >= 0 && i < n ? i : -1;
 }
@@ -319,14 +339,14 @@ void PanelsWindow::paint() {
     GetClientRect(window_, &client);
     const int n = int(slots_.size());
     SetBkMode(dc, TRANSPARENT);
-    HGDIOBJ old_font = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    HGDIOBJ old_font = SelectObject(dc, font_);
+    const int top = bar_height(), bottom = top + caption_height();
     for (int i = 0; i < n; ++i) {
-        RECT caption{LONG(client.right * i / n), bar_height, LONG(client.right * (i + 1) / n),
-                     bar_height + caption_height};
+        RECT caption{LONG(client.right * i / n), top, LONG(client.right * (i + 1) / n), bottom};
         FillRect(dc, &caption, GetSysColorBrush(COLOR_ACTIVECAPTION));
         SetTextColor(dc, GetSysColor(COLOR_CAPTIONTEXT));
         RECT text = caption;
-        text.left += 4;
+        text.left += scale_to_dpi(4, dpi_);
         DrawTextW(dc, widen(slots_[size_t(i)].name).c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
     }
     SelectObject(dc, old_font);
@@ -380,6 +400,14 @@ LRESULT CALLBACK PanelsWindow::procedure(HWND window, UINT message, WPARAM wpara
 LRESULT PanelsWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_SIZE: relayout(); return 0;
+        case WM_DPICHANGED: {
+            // Onto a monitor of another dpi: the size the system suggests, and the font for it.
+            const RECT& r = *reinterpret_cast<const RECT*>(lparam);
+            apply_dpi();
+            SetWindowPos(window_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+            relayout();
+            return 0;
+        }
         case WM_PAINT: paint(); return 0;
         case WM_CLOSE: ShowWindow(window_, SW_HIDE); return 0;
         case WM_COMMAND:

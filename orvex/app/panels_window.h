@@ -21,8 +21,6 @@ namespace orvex::app {
 
 class PanelsWindow {
 public:
-    static constexpr int caption_height = 18;
-
     struct Events {
         std::function<void(const std::string&)> report_error;
     };
@@ -84,6 +82,10 @@ private:
     void release(Slot& slot);
     void relayout();
     void paint();
+    // The window's font and sizes follow its dpi.
+    void apply_dpi();
+    int bar_height() const;      // the offers and "Add" above the panels
+    int caption_height() const;  // the strip with a panel's name
     void fill_offers();
     void add_chosen_offer();
     void caption_menu(size_t index, POINT screen);
@@ -96,6 +98,8 @@ private:
     std::vector<Offer> shown_offers_;
     std::vector<Slot> slots_;
     service_ptr_t<panel_host> site_;
+    HFONT font_ = nullptr;  // owned
+    UINT dpi_ = 96;
 };
 
 }  // namespace orvex::app

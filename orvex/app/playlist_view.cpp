@@ -16,6 +16,7 @@
 #include "host/playback.h"
 #include "host/playlist.h"
 #include "host/titleformat.h"
+#include "orvex/app/dpi.h"
 #include "orvex/app/element_site.h"
 #include "orvex/app/playlist_access.h"
 #include "orvex/app/win_text.h"
@@ -30,7 +31,6 @@ namespace {
 
 constexpr wchar_t class_name[] = L"OrvexPlaylistView";
 constexpr UINT_PTR timer_seek = 1;
-constexpr int row_height = 26;
 constexpr int seek_steps = 1000;
 constexpr UINT msg_rename_done = WM_APP + 1;  // wparam 1: keep the new name
 constexpr COLORREF playing_mark_colour = RGB(0, 120, 215);
@@ -48,7 +48,7 @@ struct Column {
 
 const std::vector<Column>& default_columns() {
     static const std::vector<Column> columns{
-        {"#", "%tracknumber%", 40}, {"Artist", "%artist%", 140}, {"Title", "%title%", 200},
+        {"#", "%tracknumber%", 48}, {"Artist", "%artist%", 140}, {"Title", "%title%", 200},
         {"Album", "%album%", 160},  {"Length", "%length%", 60},
     };
     return columns;
@@ -115,8 +115,8 @@ std::string playlist_label(playlist_manager& pm, uint32_t index) {
 }
 
 // The playing row's mark: state image 1, the first image of the state image list.
-HIMAGELIST make_playing_images() {
-    constexpr int size = 16;
+HIMAGELIST make_playing_images(UINT dpi) {
+    const int size = scale_to_dpi(16, dpi);
     const COLORREF key = RGB(255, 0, 255);
     HIMAGELIST images = ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, 1, 0);
     HDC screen = GetDC(nullptr);
@@ -130,7 +130,9 @@ HIMAGELIST make_playing_images() {
     HBRUSH fill = CreateSolidBrush(playing_mark_colour);
     HGDIOBJ previous_brush = SelectObject(dc, fill);
     HGDIOBJ previous_pen = SelectObject(dc, GetStockObject(NULL_PEN));
-    const POINT triangle[3]{{4, 2}, {14, 8}, {4, 14}};
+    const POINT triangle[3]{{scale_to_dpi(4, dpi), scale_to_dpi(2, dpi)},
+                            {scale_to_dpi(14, dpi), scale_to_dpi(8, dpi)},
+                            {scale_to_dpi(4, dpi), scale_to_dpi(14, dpi)}};
     Polygon(dc, triangle, 3);
     SelectObject(dc, previous_pen);
     SelectObject(dc, previous_brush);
@@ -215,11 +217,15 @@ private:
     void report_error(const std::string& text) { std::fprintf(stderr, "playlist view: %s\n", text.c_str()); }
     void arrange();
     void apply_font();
+    void make_images();
+    void read_column_widths();
     void build_columns();
     void fill_cell(NMLVDISPINFOW& info);
     bool is_playing_row(int row);
     LRESULT custom_draw(NMLVCUSTOMDRAW& draw);
     void command(int id);
+    void list_key(WORD key);
+    void remove_selected();
     void tab_menu(POINT screen);
     void update_seek();
     int playing_row();
@@ -241,6 +247,8 @@ private:
     std::wstring cell_;  // the text handed to the list view for the cell it asked for
     HIMAGELIST playing_images_ = nullptr;  // owned: the list view does not destroy a state list it shares
     HFONT bold_ = nullptr;                 // owned: the playing row's font
+    HFONT font_ = nullptr;                 // the host's, for measuring
+    UINT dpi_ = base_dpi;                  // the dpi the columns and the mark are sized for
     PlayWatch play_watch_{*this};
     bool seeking_ = false;
     bool seek_timer_ = false;
@@ -328,15 +336,15 @@ PlaylistViewInstance::PlaylistViewInstance(PlaylistViewElement& element, core::H
                               nullptr, wc.hInstance, this);
     if (!window_) throw std::runtime_error("cannot create the playlist view: " + system_error_text(GetLastError()) + " parent " + std::to_string(IsWindow(parent)));
     HINSTANCE module = wc.hInstance;
-    tabs_ = CreateWindowExW(0, WC_TABCONTROLW, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TCS_FOCUSNEVER, 0, 0, 0, 0,
+    tabs_ = CreateWindowExW(0, WC_TABCONTROLW, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS, 0, 0, 0, 0,
                             window_, reinterpret_cast<HMENU>(id_tabs), module, nullptr);
     list_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS, 0, 0, 0,
                             0, window_, reinterpret_cast<HMENU>(id_list), module, nullptr);
     ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
     // The playing mark is a state image the view answers for each row (owner data).
-    playing_images_ = make_playing_images();
-    SendMessageW(list_, LVM_SETIMAGELIST, LVSIL_STATE, reinterpret_cast<LPARAM>(playing_images_));
+    dpi_ = window_dpi(window_);
+    make_images();
     SendMessageW(list_, LVM_SETCALLBACKMASK, LVIS_STATEIMAGEMASK, 0);
     buttons_ = {button(L"Play", id_play), button(L"Pause", id_pause), button(L"Stop", id_stop),
                 button(L"Previous", id_previous), button(L"Next", id_next)};
@@ -347,6 +355,9 @@ PlaylistViewInstance::PlaylistViewInstance(PlaylistViewElement& element, core::H
                              0, 0, 300, window_, reinterpret_cast<HMENU>(id_order), module, nullptr);
     for (uint32_t i = 0, n = playlists_->playback_order_get_count(); i < n; ++i)
         SendMessageW(order_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(playlists_->playback_order_get_name(i)).c_str()));
+    // Tab goes through the controls in reading order: tabs, transport, order, seek bar, list.
+    for (HWND w : {tabs_, buttons_[0], buttons_[1], buttons_[2], buttons_[3], buttons_[4], order_, seek_, list_})
+        SetWindowPos(w, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     apply_font();
     build_columns();
     playing_track_ = host_.playback().now_playing();
@@ -378,15 +389,34 @@ HWND PlaylistViewInstance::button(const wchar_t* text, int id) {
                            reinterpret_cast<HMENU>(INT_PTR(id)), GetModuleHandleW(nullptr), nullptr);
 }
 
-service_ptr_t<ui_element_config> PlaylistViewInstance::get_configuration() {
+void PlaylistViewInstance::make_images() {
+    HIMAGELIST old = playing_images_;
+    playing_images_ = make_playing_images(dpi_);
+    SendMessageW(list_, LVM_SETIMAGELIST, LVSIL_STATE, reinterpret_cast<LPARAM>(playing_images_));
+    if (old) ImageList_Destroy(old);
+}
+
+void PlaylistViewInstance::read_column_widths() {
     for (size_t i = 0; i < columns_.size(); ++i)
-        columns_[i].width = int(SendMessageW(list_, LVM_GETCOLUMNWIDTH, WPARAM(i), 0));
+        columns_[i].width = scale_from_dpi(int(SendMessageW(list_, LVM_GETCOLUMNWIDTH, WPARAM(i), 0)), dpi_);
+}
+
+service_ptr_t<ui_element_config> PlaylistViewInstance::get_configuration() {
+    read_column_widths();
     return make_element_config(playlist_view_guid, encode_columns(columns_));
 }
 
 void PlaylistViewInstance::apply_font() {
+    if (const UINT dpi = window_dpi(window_); dpi != dpi_) {
+        // Moved to a monitor of another dpi: the columns keep their widths at 96 dpi.
+        read_column_widths();
+        dpi_ = dpi;
+        make_images();
+        build_columns();
+    }
     HFONT font = callback_ ? callback_->query_font(ui_font::default_font) : nullptr;
     if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    font_ = font;
     for (HWND w : {tabs_, list_, order_, seek_}) SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     for (HWND w : buttons_) SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     LOGFONTW bold{};
@@ -408,7 +438,7 @@ void PlaylistViewInstance::build_columns() {
         LVCOLUMNW c{};
         c.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
         c.pszText = name.data();
-        c.cx = columns_[i].width;
+        c.cx = scale_to_dpi(columns_[i].width, dpi_);
         c.iSubItem = int(i);
         SendMessageW(list_, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&c));
         service_ptr_t<titleformat_object> compiled;
@@ -505,20 +535,37 @@ void PlaylistViewInstance::update_seek() {
 void PlaylistViewInstance::arrange() {
     RECT c;
     GetClientRect(window_, &c);
+    const int gap = scale_to_dpi(2, dpi_);
     RECT tab_area{0, 0, c.right, 0};
     SendMessageW(tabs_, TCM_ADJUSTRECT, TRUE, reinterpret_cast<LPARAM>(&tab_area));
-    const int tabs_height = std::max<int>(24, tab_area.bottom - tab_area.top - 2);
+    const int tabs_height = std::max<int>(scale_to_dpi(24, dpi_), tab_area.bottom - tab_area.top - 2);
     MoveWindow(tabs_, 0, 0, c.right, tabs_height, TRUE);
-    // Transport and order on one row, the seek bar across the view below them.
-    int x = 2;
-    const int y = tabs_height + 2;
+    // Transport and order on one row, the seek bar across the view below them; each button
+    // as wide as its text needs, the row as high as the font.
+    const int text_height = text_extent(font_, L"Ag").cy;
+    const int padding = scale_to_dpi(8, dpi_);
+    RECT combo;
+    GetWindowRect(order_, &combo);
+    const int row = std::max<int>(text_height + padding, combo.bottom - combo.top);
+    int x = gap;
+    const int y = tabs_height + gap;
     for (HWND b : buttons_) {
-        MoveWindow(b, x, y, 64, row_height - 4, TRUE);
-        x += 66;
+        const int width = std::max<int>(scale_to_dpi(64, dpi_), text_extent(font_, window_text_of(b).c_str()).cx + 2 * padding);
+        MoveWindow(b, x, y, width, row, TRUE);
+        x += width + gap;
     }
-    MoveWindow(order_, x + 4, y, 160, 300, TRUE);
-    MoveWindow(seek_, 0, y + row_height, c.right, row_height - 4, TRUE);
-    const int top = y + 2 * row_height;
+    int order_width = scale_to_dpi(160, dpi_);
+    const int items = int(SendMessageW(order_, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < items; ++i) {
+        std::wstring name(size_t(SendMessageW(order_, CB_GETLBTEXTLEN, WPARAM(i), 0)) + 1, L'\0');
+        SendMessageW(order_, CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(name.data()));
+        order_width = std::max<int>(order_width, text_extent(font_, name.c_str()).cx + metric_for(SM_CXVSCROLL, dpi_) + padding);
+    }
+    MoveWindow(order_, x + 2 * gap, y, order_width, scale_to_dpi(300, dpi_), TRUE);
+    const int seek_y = y + row + gap;
+    const int seek_height = std::max(scale_to_dpi(22, dpi_), text_height + padding);
+    MoveWindow(seek_, 0, seek_y, c.right, seek_height, TRUE);
+    const int top = seek_y + seek_height + gap;
     MoveWindow(list_, 0, top, c.right, std::max(0, int(c.bottom) - top), TRUE);
 }
 
@@ -586,6 +633,45 @@ void PlaylistViewInstance::command(int id) {
         default: break;
     }
     update_seek();
+}
+
+// Enter plays the focused row; Delete removes the selected rows (the list view itself moves
+// with the arrows, Home and End).
+void PlaylistViewInstance::list_key(WORD key) {
+    if (key == VK_RETURN) {
+        int row = int(SendMessageW(list_, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED));
+        if (row < 0) row = int(SendMessageW(list_, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
+        if (row >= 0) host_.playback().play(playlists_->get_active_playlist(), uint32_t(row));
+        update_seek();
+    } else if (key == VK_DELETE) {
+        remove_selected();
+    }
+}
+
+void PlaylistViewInstance::remove_selected() {
+    const uint32_t playlist = playlists_->get_active_playlist();
+    const uint32_t count = playlists_->playlist_get_item_count(playlist);
+    bit_array_bittable doomed(count);
+    int first = -1;
+    for (int row = -1; (row = int(SendMessageW(list_, LVM_GETNEXTITEM, WPARAM(row), LVNI_SELECTED))) >= 0;) {
+        if (uint32_t(row) >= count) break;
+        doomed.set(uint32_t(row), true);
+        if (first < 0) first = row;
+    }
+    if (first < 0) return;
+    playlists_->playlist_remove_items(playlist, doomed);
+    // The selection moves to the row that took the first removed one's place.
+    const int left = int(playlists_->playlist_get_item_count(playlist));
+    LVITEMW none{};
+    none.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(list_, LVM_SETITEMSTATE, WPARAM(-1), reinterpret_cast<LPARAM>(&none));
+    if (left == 0) return;
+    const int row = std::min(first, left - 1);
+    LVITEMW chosen{};
+    chosen.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    chosen.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(list_, LVM_SETITEMSTATE, WPARAM(row), reinterpret_cast<LPARAM>(&chosen));
+    SendMessageW(list_, LVM_ENSUREVISIBLE, WPARAM(row), FALSE);
 }
 
 void PlaylistViewInstance::tab_menu(POINT screen) {
@@ -687,6 +773,8 @@ LRESULT PlaylistViewInstance::handle(UINT message, WPARAM wparam, LPARAM lparam)
                 fill_cell(*reinterpret_cast<NMLVDISPINFOW*>(lparam));
             } else if (header->hwndFrom == list_ && header->code == NM_CUSTOMDRAW) {
                 return custom_draw(*reinterpret_cast<NMLVCUSTOMDRAW*>(lparam));
+            } else if (header->hwndFrom == list_ && header->code == LVN_KEYDOWN) {
+                list_key(reinterpret_cast<NMLVKEYDOWN*>(lparam)->wVKey);
             } else if (header->hwndFrom == list_ && header->code == NM_DBLCLK) {
                 auto* item = reinterpret_cast<NMITEMACTIVATE*>(lparam);
                 if (item->iItem >= 0) host_.playback().play(playlists_->get_active_playlist(), uint32_t(item->iItem));

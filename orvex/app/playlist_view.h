@@ -4,7 +4,8 @@
 // view whose columns are title-format scripts, transport buttons, a seek bar and the
 // playback order. Its configuration holds the columns:
 //   u32 count, then per column: u32 width, u32 name length, name, u32 script length, script
-// (UTF-8). Empty or unreadable configuration gives the default columns.
+// (UTF-8), each width in pixels at 96 dpi (shown scaled to the view's dpi). Empty or
+// unreadable configuration gives the default columns.
 #include "host/guid.h"
 
 namespace orvex::core {

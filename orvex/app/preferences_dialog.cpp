@@ -253,7 +253,12 @@ LRESULT PreferencesDialog::on_notify(const NMHDR& header) {
     if (header.idFrom != prefs_tree) return 0;
     const auto& change = reinterpret_cast<const NMTREEVIEWW&>(header);
     if (header.code == TVN_SELCHANGINGW) return may_leave() ? FALSE : TRUE;
-    if (header.code == TVN_SELCHANGEDW && change.itemNew.hItem) show_node(size_t(change.itemNew.lParam));
+    if (header.code == TVN_SELCHANGEDW && change.itemNew.hItem) {
+        show_node(size_t(change.itemNew.lParam));
+        // A page may focus one of its controls when it opens; a person arrowing through the
+        // tree goes on arrowing through the tree.
+        if (change.action == TVC_BYKEYBOARD) SetFocus(header.hwndFrom);
+    }
     return 0;
 }
 

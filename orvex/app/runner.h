@@ -93,6 +93,12 @@
 //                            control or a window between it and the dialog), "<ID> is
 //                            read-only" (text), "\"<CAPTION>\" is disabled" (a modal dialog
 //                            of its own is open)
+//   key [shift+][ctrl+][alt+]VK   a key pressed and released for the window with the focus,
+//                            as the keyboard does: through the message loop's queue, its
+//                            filters and the dialogs' navigation, with the modifiers held
+//   focus                    "\"<caption>\" <class> \"<text>\"" of the window with the focus
+//                            (the caption of its top-level window) + " element <index>" when
+//                            it is in an element of the layout; "none"
 //   screenshot FILE [main | element INDEX | dialog "CAPTION" | <part's target> ...]
 //                            the window's client area as a 24-bit PNG
 // A command that opens a modal dialog or a menu returns (for the script) once the new window

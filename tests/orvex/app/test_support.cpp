@@ -121,8 +121,10 @@ void copy_file(const std::string& from, const std::string& to) {
     if (!CopyFileW(widen(from).c_str(), widen(to).c_str(), FALSE)) throw std::runtime_error("cannot copy " + from);
 }
 
-RunResult run_orvex(const std::vector<std::string>& args) {
-    std::string command = quote_argument(stage_folder() + "\\orvex.exe");
+RunResult run_orvex(const std::vector<std::string>& args) { return run_program(stage_folder() + "\\orvex.exe", args); }
+
+RunResult run_program(const std::string& program, const std::vector<std::string>& args) {
+    std::string command = quote_argument(program);
     for (const std::string& a : args) command += " " + quote_argument(a);
 
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};

@@ -42,6 +42,8 @@ struct RunResult {
 };
 // Runs orvex.exe from the stage folder with `args` (each quoted as needed).
 RunResult run_orvex(const std::vector<std::string>& args);
+// Runs `program` with `args`; it inherits this process's environment.
+RunResult run_program(const std::string& program, const std::vector<std::string>& args);
 
 // orvex.exe running in the background, its output collected as it comes.
 class HostProcess {
