@@ -76,6 +76,8 @@ int run_gui(const Options& options, const std::function<void(const std::string&)
 
     auto host = std::make_unique<core::Host>();
     host->set_report(print_line);
+    // Catalogues added once are read from their binary form in the profile at later starts.
+    host->library().set_image_folder(options.profile + "/library");
     ComponentSet components(host->registry(), ConfigStore(options.profile), print_line);
     HostProfile profile(options.profile, print_error);
     register_playlist_view(*host);
