@@ -596,7 +596,11 @@ TEST_F(LibraryImage, ALibraryReadingAFormKeepsItWhileTheSourceChangesAndIsReadAg
     EXPECT_EQ(load_again(), fresh);
     held.clear();
     EXPECT_EQ(load_again(), fresh);
+    // Where a form in use cannot be replaced (Windows), the load that tried says so.
+    for (const std::string& r : reports) EXPECT_EQ(r.rfind("Cannot keep the read form of ", 0), 0u) << r;
+#ifndef _WIN32
     EXPECT_TRUE(reports.empty());
+#endif
 }
 
 TEST_F(LibraryImage, TracksOfAKeptFormKeepTheirSourceOrderAndAccounting) {
