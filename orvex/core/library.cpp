@@ -107,6 +107,7 @@ size_t Library::add_path(const std::string& path) {
 }
 
 size_t Library::add_folder(const std::string& folder) {
+    refreshed_ = 0;
     std::vector<std::string> files;
     scan_folder(
         folder,
@@ -125,6 +126,7 @@ size_t Library::add_folder(const std::string& folder) {
 }
 
 size_t Library::add_wav(const std::string& file) {
+    refreshed_ = 0;
     StoreGuard store(new TrackStore);
     std::vector<WavSource> sources;
     load_wav(file, *store.get(), sources);
@@ -176,6 +178,7 @@ bool Library::image_of(const std::string& file, std::string& image, SourceStamp&
 }
 
 size_t Library::add_catalogue(const std::string& file) {
+    refreshed_ = 0;
     std::string image;
     SourceStamp stamp;
     const bool kept = image_of(file, image, stamp);
@@ -242,7 +245,6 @@ size_t Library::add_catalogue(const std::string& file) {
 }
 
 size_t Library::add_store(TrackStore* store) {
-    refreshed_ = 0;
     const size_t read = store->size();
     if (read == 0) {
         store->give_up();
@@ -254,7 +256,8 @@ size_t Library::add_store(TrackStore* store) {
         for (size_t i = 0; i < read; ++i) {
             Track* track = store->track(i);
             Track* known = paths_.insert(track);
-            if (!known) continue;
+            // A form made by hand may name a path twice; its tracks stay as they are.
+            if (!known || (known >= store->track(0) && known < store->track(0) + read)) continue;
             known->refresh(*track);
             listed.hidden.push_back(uint32_t(i));
             auto source = wav_sources_.find(track);
