@@ -10,6 +10,11 @@ if(WIN32)
   # No static runtime: host errors are thrown across DLL boundaries, so every module
   # shares libstdc++-6.dll, libgcc_s_dw2-1.dll and libwinpthread-1.dll.
   set(CMAKE_SHARED_LIBRARY_PREFIX "")
+  # A 32-bit program marked large-address-aware has 4 GB of address space under 64-bit
+  # Windows instead of 2: room for a library of millions of tracks.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:LINKER:--large-address-aware>)
+  endif()
 endif()
 
 option(ORVEX_SANITIZE "Build with ASan and UBSan" OFF)

@@ -20,6 +20,7 @@
 #include "orvex/app/runner.h"
 #include "orvex/app/screenshot.h"
 #include "orvex/core/host.h"
+#include "orvex/core/library.h"
 #include "orvex/core/main_thread_queue.h"
 #include "orvex/core/modeless_dialogs.h"
 #include "orvex/core/playlist_manager.h"

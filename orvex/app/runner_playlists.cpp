@@ -19,8 +19,11 @@ constexpr const char* default_item_format = "%artist% - %album% - %tracknumber% 
 void Runner::library_command(CommandWords& words) {
     const std::string what = words.take("library command");
     if (what == "add") {
-        size_t added = host_.library().add_path(words.rest("path"));
-        out_(std::to_string(added) + " tracks added");
+        const size_t read = host_.library().add_path(words.rest("path"));
+        const size_t refreshed = host_.library().refreshed();
+        std::string line = std::to_string(read - refreshed) + " tracks added";
+        if (refreshed > 0) line += ", " + std::to_string(refreshed) + " refreshed";
+        out_(line);
     } else if (what == "count") {
         words.finish();
         out_(std::to_string(host_.library().size()) + " tracks");

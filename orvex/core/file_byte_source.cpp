@@ -5,7 +5,7 @@
 
 namespace orvex::core {
 
-FileByteSource::FileByteSource(const std::string& path) : stream_(to_fs_path(path), std::ios::binary) {
+FileByteSource::FileByteSource(const std::string& path) : stream_(to_long_fs_path(path), std::ios::binary) {
     if (!stream_) throw exception_io("cannot open the file");
     stream_.seekg(0, std::ios::end);
     size_ = uint64_t(std::streamoff(stream_.tellg()));

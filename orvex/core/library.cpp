@@ -7,10 +7,13 @@
 #include "host/exceptions.h"
 #include "orvex/core/catalogue_reader.h"
 #include "orvex/core/file_byte_source.h"
+#include "orvex/core/folder_scan.h"
+#include "orvex/core/form_file.h"
 #include "orvex/core/fs_path.h"
 #include "orvex/core/live_object.h"
 #include "orvex/core/mapped_file.h"
 #include "orvex/core/track.h"
+#include "orvex/core/track_image.h"
 
 namespace orvex::core {
 
@@ -82,16 +85,16 @@ size_t Library::add_path(const std::string& path) {
 }
 
 size_t Library::add_folder(const std::string& folder) {
+    refreshed_ = 0;
     std::vector<std::string> files;
-    std::error_code ec;
-    auto options = fs::directory_options::skip_permission_denied;
-    for (fs::recursive_directory_iterator it(to_fs_path(folder), options, ec), end; !ec && it != end;
-         it.increment(ec)) {
-        std::error_code type_ec;
-        if (it->is_regular_file(type_ec) && has_extension(it->path(), ".wav"))
-            files.push_back(from_fs_path(it->path()));
-    }
-    if (ec) report_("Stopped scanning " + in_quotes(folder) + ": " + ec.message());
+    scan_folder(
+        folder,
+        [&files](const std::string& path) {
+            if (has_extension(to_fs_path(path), ".wav")) files.push_back(path);
+        },
+        [this](const std::string& failed, const std::string& reason) {
+            report_("Cannot scan " + in_quotes(failed) + ": " + reason);
+        });
     // Directory order differs between systems; reports and loading follow the names.
     std::sort(files.begin(), files.end());
     StoreGuard store(new TrackStore);
@@ -101,6 +104,7 @@ size_t Library::add_folder(const std::string& folder) {
 }
 
 size_t Library::add_wav(const std::string& file) {
+    refreshed_ = 0;
     StoreGuard store(new TrackStore);
     std::vector<WavSource> sources;
     load_wav(file, *store.get(), sources);
@@ -117,9 +121,13 @@ bool Library::load_wav(const std::string& path, TrackStore& store, std::vector<W
     try {
         FileByteSource source(path);
         WavInfo info = read_wav_info(source);
-        store.add(path, info.length_seconds(), source.size(), info.tags);
+        const size_t at = store.add(path, info.length_seconds(), source.size(), info.tags);
         info.tags.clear();
-        sources.push_back(WavSource{path, std::move(info)});
+        // Two names of one file (told apart only by case) are one track, read last from the second.
+        if (at == sources.size())
+            sources.push_back(WavSource{path, std::move(info)});
+        else
+            sources[at] = WavSource{path, std::move(info)};
         return true;
     } catch (const std::exception& e) {
         report_("Skipped " + in_quotes(path) + ": " + e.what());
@@ -147,31 +155,8 @@ bool Library::image_of(const std::string& file, std::string& image, SourceStamp&
     return true;
 }
 
-namespace {
-
-// Written beside the form and renamed over it, so a form is whole or absent.
-void write_file(const std::string& path, const std::string& bytes) {
-    std::error_code ec;
-    const fs::path target = to_fs_path(path);
-    fs::create_directories(target.parent_path(), ec);
-    fs::path part = target;
-    part += ".part";
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-        if (!out) {
-            out.close();
-            fs::remove(part, ec);
-            return;
-        }
-    }
-    fs::rename(part, target, ec);
-    if (ec) fs::remove(part, ec);
-}
-
-}  // namespace
-
 size_t Library::add_catalogue(const std::string& file) {
+    refreshed_ = 0;
     std::string image;
     SourceStamp stamp;
     const bool kept = image_of(file, image, stamp);
@@ -188,7 +173,7 @@ size_t Library::add_catalogue(const std::string& file) {
             return add_store(store);
         }
     }
-    std::ifstream in(to_fs_path(file), std::ios::binary);
+    std::ifstream in(to_long_fs_path(file), std::ios::binary);
     if (!in) {
         report_("Skipped " + in_quotes(file) + ": cannot open the file");
         return 0;
@@ -196,7 +181,7 @@ size_t Library::add_catalogue(const std::string& file) {
     in.seekg(0, std::ios::end);
     const auto total = in.tellg();
     in.seekg(0);
-    StoreGuard store(new TrackStore(total > 0 ? size_t(total) : 0));
+    StoreGuard store(new TrackStore);
     CatalogueReader reader(
         in_quotes(file),
         [&](const CatalogueReader::Row& row) { store.get()->add(row.path, row.length, row.filesize, *row.meta); },
@@ -224,37 +209,97 @@ size_t Library::add_catalogue(const std::string& file) {
         report_("Skipped " + in_quotes(file) + ": " + e.what());
         return 0;
     }
-    if (kept) write_file(image, TrackImage::write(*store.get(), stamp));
+    // The form only saves time at the next start: failing to keep it costs nothing else.
+    if (kept) {
+        try {
+            FormFile form(image);
+            TrackImage::write(*store.get(), stamp, form);
+            form.commit();
+        } catch (const std::exception& e) {
+            report_("Cannot keep the read form of " + in_quotes(file) + ": " + e.what());
+        }
+    }
     return add_store(store.take());
 }
 
 size_t Library::add_store(TrackStore* store) {
-    const size_t added = store->size();
-    if (added == 0) {
+    const size_t read = store->size();
+    if (read == 0) {
         store->give_up();
         return 0;
     }
+    ListedStore listed{store, {}};
+    if (!stores_.empty()) {
+        index_paths();
+        for (size_t i = 0; i < read; ++i) {
+            Track* track = store->track(i);
+            Track* known = paths_.insert(track);
+            // A form made by hand may name a path twice; its tracks stay as they are.
+            if (!known || (known >= store->track(0) && known < store->track(0) + read)) continue;
+            known->refresh(*track);
+            listed.hidden.push_back(uint32_t(i));
+            auto source = wav_sources_.find(track);
+            if (source != wav_sources_.end()) {
+                wav_sources_.insert_or_assign(known, std::move(source->second));
+                wav_sources_.erase(source);
+            }
+        }
+        refreshed_ = listed.hidden.size();
+    }
     // A store's tracks lie in one array, already in identity order; the stores follow the
     // addresses of their arrays.
-    const auto at = std::upper_bound(
-        stores_.begin(), stores_.end(), store,
-        [](const TrackStore* a, const TrackStore* b) { return std::less<const Track*>()(a->track(0), b->track(0)); });
-    stores_.insert(at, store);
+    const auto at = std::upper_bound(stores_.begin(), stores_.end(), store,
+                                     [](const TrackStore* a, const ListedStore& b) {
+                                         return std::less<const Track*>()(a->track(0), b.store->track(0));
+                                     });
+    stores_.insert(at, std::move(listed));
+    // A store of nothing but hidden rows that no track shows any more has no use.
+    stores_.erase(std::remove_if(stores_.begin(), stores_.end(),
+                                 [](const ListedStore& s) {
+                                     if (s.listed() > 0 || s.store->shown()) return false;
+                                     s.store->give_up();
+                                     return true;
+                                 }),
+                  stores_.end());
     ends_.clear();
     size_t end = 0;
-    for (const TrackStore* s : stores_) ends_.push_back(end += s->size());
-    return added;
+    for (const ListedStore& s : stores_) ends_.push_back(end += s.listed());
+    return read;
+}
+
+void Library::index_paths() {
+    if (!paths_.empty()) return;
+    for (const LibraryItem item : items()) paths_.insert(const_cast<Track*>(Track::of(item.get_ptr())));
+}
+
+metadb_handle* Library::find(std::string_view path) {
+    if (stores_.empty()) return nullptr;
+    index_paths();
+    return paths_.find(path);
 }
 
 LibraryItem LibraryItems::operator[](size_t index) const {
     const size_t store = size_t(std::upper_bound(ends_->begin(), ends_->end(), index) - ends_->begin());
     const size_t first = store == 0 ? 0 : (*ends_)[store - 1];
-    return LibraryItem((*stores_)[store]->track(index - first));
+    const ListedStore& s = (*stores_)[store];
+    // The k-th listed track is the least i with k + 1 listed tracks up to it.
+    const size_t k = index - first;
+    size_t lo = k, hi = k + s.hidden.size();
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        const size_t hidden = size_t(std::upper_bound(s.hidden.begin(), s.hidden.end(), mid) - s.hidden.begin());
+        if (mid + 1 - hidden >= k + 1)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return LibraryItem(s.store->track(lo));
 }
 
 void Library::clear() {
     wav_sources_.clear();
-    for (TrackStore* store : stores_) store->give_up();
+    paths_.clear();
+    for (const ListedStore& s : stores_) s.store->give_up();
     stores_.clear();
     ends_.clear();
 }

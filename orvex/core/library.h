@@ -9,10 +9,13 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "host/library.h"
+#include "orvex/core/path_index.h"
+#include "orvex/core/pcm.h"
 #include "orvex/core/track.h"
 #include "orvex/core/track_image.h"
 #include "orvex/core/wav_reader.h"
@@ -31,9 +34,17 @@ private:
     metadb_handle* track_;
 };
 
-// The library's listing: every track of its stores in ascending identity order. It reads the
-// stores' arrays (which never overlap) in address order instead of keeping a list of its own,
-// and is valid until the library changes.
+// A store of the library with the tracks it does not list: rows of a later read of a file
+// already in the library, which the library's own track for that file shows instead.
+struct ListedStore {
+    TrackStore* store;
+    std::vector<uint32_t> hidden;  // ascending
+    size_t listed() const { return store->size() - hidden.size(); }
+};
+
+// The library's listing: every listed track of its stores in ascending identity order. It
+// reads the stores' arrays (which never overlap) in address order instead of keeping a list
+// of its own, and is valid until the library changes.
 class LibraryItems {
 public:
     class iterator {
@@ -45,12 +56,10 @@ public:
         using reference = LibraryItem;
 
         iterator() = default;
-        LibraryItem operator*() const { return LibraryItem((*stores_)[store_]->track(index_)); }
+        LibraryItem operator*() const { return LibraryItem((*stores_)[store_].store->track(index_)); }
         iterator& operator++() {
-            if (++index_ == (*stores_)[store_]->size()) {
-                ++store_;
-                index_ = 0;
-            }
+            ++index_;
+            settle();
             return *this;
         }
         iterator operator++(int) {
@@ -65,9 +74,23 @@ public:
 
     private:
         friend class LibraryItems;
-        iterator(const std::vector<TrackStore*>* stores, size_t store) : stores_(stores), store_(store) {}
-        const std::vector<TrackStore*>* stores_ = nullptr;
-        size_t store_ = 0, index_ = 0;
+        iterator(const std::vector<ListedStore>* stores, size_t store) : stores_(stores), store_(store) { settle(); }
+        // Moves past hidden tracks and the ends of stores, onto a listed track or the end.
+        void settle() {
+            while (store_ < stores_->size()) {
+                const ListedStore& s = (*stores_)[store_];
+                while (hide_ < s.hidden.size() && s.hidden[hide_] < index_) ++hide_;
+                if (hide_ < s.hidden.size() && s.hidden[hide_] == index_) {
+                    ++index_;
+                    continue;
+                }
+                if (index_ < s.store->size()) return;
+                ++store_;
+                index_ = hide_ = 0;
+            }
+        }
+        const std::vector<ListedStore>* stores_ = nullptr;
+        size_t store_ = 0, index_ = 0, hide_ = 0;
     };
 
     iterator begin() const { return iterator(stores_, 0); }
@@ -81,10 +104,10 @@ public:
 
 private:
     friend class Library;
-    LibraryItems(const std::vector<TrackStore*>& stores, const std::vector<size_t>& starts)
-        : stores_(&stores), ends_(&starts) {}
-    const std::vector<TrackStore*>* stores_;
-    const std::vector<size_t>* ends_;  // per store, the index after its last track
+    LibraryItems(const std::vector<ListedStore>& stores, const std::vector<size_t>& ends)
+        : stores_(&stores), ends_(&ends) {}
+    const std::vector<ListedStore>* stores_;
+    const std::vector<size_t>* ends_;  // per store, the index after its last listed track
 };
 
 class Library {
@@ -100,17 +123,22 @@ public:
     // from its form while the catalogue is unchanged, and parsed again otherwise.
     void set_image_folder(std::string folder) { image_folder_ = std::move(folder); }
 
-    // A folder, a .tsv catalogue or a single .wav file. Answers the tracks added.
-    // Throws exception_io when the path is none of these.
+    // A folder, a .tsv catalogue or a single .wav file. Answers the tracks read from it. A
+    // file already in the library (orvex/core/path_key.h) stays one track: the one the
+    // library has, which whoever holds it keeps, shows the fields just read (refreshed()
+    // counts those of the last source). Throws exception_io when the path is none of these.
     size_t add_path(const std::string& path);
     size_t add_folder(const std::string& folder);
     size_t add_catalogue(const std::string& file);
     size_t add_wav(const std::string& file);
+    size_t refreshed() const { return refreshed_; }
     void clear();
 
     // Ascending identity order; the tracks of one source in the order they were read.
     LibraryItems items() const { return LibraryItems(stores_, ends_); }
     size_t size() const { return items().size(); }
+    // The library's track for a file, or null; held by the library, not counted.
+    metadb_handle* find(std::string_view path);
 
     // The audio of a WAV track of this library, read as it plays; null for catalogue tracks
     // and for files that can no longer be read (reported). Opening reads nothing but the
@@ -133,11 +161,17 @@ private:
     // The form of `file`'s store in the image folder: its name, and the source's stamp.
     bool image_of(const std::string& file, std::string& image, SourceStamp& stamp) const;
 
+    // The listed tracks by path, made when first needed: a library read from one source
+    // never reads its paths.
+    void index_paths();
+
     Report report_;
     std::string image_folder_;
     // In ascending address of their tracks, each with the index after its last listed track.
-    std::vector<TrackStore*> stores_;
+    std::vector<ListedStore> stores_;
     std::vector<size_t> ends_;
+    PathIndex paths_;
+    size_t refreshed_ = 0;
     std::unordered_map<const metadb_handle*, WavSource> wav_sources_;
     service_ptr_t<library_manager> service_;
 };

@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "host/exceptions.h"
+#include "orvex/core/path_key.h"
 #include "orvex/core/titleformat_compiler.h"
 
 namespace orvex::core {
@@ -28,6 +29,8 @@ struct TrackStore::Building {
     std::vector<field_id> ids;
     uint32_t last_schema = UINT32_MAX;
     std::vector<Row> rows;
+    // The rows by path hash, probed like the texts: a path met again replaces its row.
+    std::vector<uint32_t> path_rows = std::vector<uint32_t>(1024, empty);
 };
 
 namespace {
@@ -36,7 +39,7 @@ namespace {
 struct Stores {
     std::mutex lock;
     std::unordered_set<const TrackStore*> all;
-    std::atomic<uint64_t> freed{0};
+    std::atomic<uint64_t> changes{0};
 };
 
 Stores& stores() {
@@ -57,8 +60,12 @@ TrackStore::~TrackStore() {
         std::lock_guard guard(stores().lock);
         stores().all.erase(this);
     }
-    stores().freed.fetch_add(1, std::memory_order_release);
-    for (size_t i = 0; i < count_; ++i) tracks_[i].~Track();
+    stores().changes.fetch_add(1, std::memory_order_release);
+    for (size_t i = 0; i < count_; ++i) {
+        const Track* row = tracks_[i].row_.load(std::memory_order_relaxed);
+        if (row != tracks_ + i) row->store_->unshow();
+        tracks_[i].~Track();
+    }
     ::operator delete(tracks_);
 }
 
@@ -72,13 +79,18 @@ void TrackStore::reserve(size_t tracks) {
     auto& rows = building_->rows;
     // The value table grows like the rows: sized once from those so far, it is not copied
     // at every doubling, which leaves the freed copies behind in the heap.
-    if (!rows.empty() && tracks > rows.size())
-        values_.reserve(size_t(double(values_.size()) / double(rows.size()) * double(tracks)));
+    // The paths too: a catalogue's paths are most of its bytes, and reserving for the whole
+    // file would ask for more than a 32-bit process can have at once.
+    if (!rows.empty() && tracks > rows.size()) {
+        const double scale = double(tracks) / double(rows.size());
+        values_.reserve(size_t(double(values_.size()) * scale));
+        paths_.reserve(size_t(double(paths_.size()) * scale));
+    }
     rows.reserve(tracks);
 }
 
 void TrackStore::give_up() noexcept {
-    long held = 0;
+    long held = shown_.load(std::memory_order_relaxed);
     for (size_t i = 0; i < count_; ++i) held += tracks_[i].refs_.load(std::memory_order_relaxed) > 0;
     if (held == 0) {
         delete this;
@@ -93,6 +105,13 @@ void TrackStore::track_released() noexcept {
         delete this;
 }
 
+void TrackStore::unshow() noexcept {
+    if (orphaned_.load(std::memory_order_acquire))
+        track_released();
+    else
+        shown_.fetch_sub(1, std::memory_order_relaxed);
+}
+
 long TrackStore::referenced_tracks() noexcept {
     std::lock_guard guard(stores().lock);
     long held = 0;
@@ -101,7 +120,7 @@ long TrackStore::referenced_tracks() noexcept {
     return held;
 }
 
-uint64_t TrackStore::generation() noexcept { return stores().freed.load(std::memory_order_acquire); }
+uint64_t TrackStore::generation() noexcept { return stores().changes.load(std::memory_order_acquire); }
 
 uint32_t TrackStore::store_text(std::vector<char>& pool, std::string_view text) {
     const size_t at = pool.size();
@@ -178,8 +197,31 @@ size_t TrackStore::add(std::string_view path, double length_seconds, uint64_t fi
     row.size = file_size;
     row.first_value = uint32_t(values_.size());
     for (const std::string* v : values) values_.push_back(intern(*v));
-    building_->rows.push_back(row);
-    return building_->rows.size() - 1;
+    Building& b = *building_;
+    if ((b.rows.size() + 1) * 4 > b.path_rows.size() * 3) {
+        std::vector<uint32_t> larger(b.path_rows.size() * 2, Building::empty);
+        const size_t mask = larger.size() - 1;
+        for (uint32_t at : b.path_rows) {
+            if (at == Building::empty) continue;
+            size_t i = path_hash(paths_.data() + b.rows[at].path) & mask;
+            while (larger[i] != Building::empty) i = (i + 1) & mask;
+            larger[i] = at;
+        }
+        b.path_rows.swap(larger);
+    }
+    const size_t mask = b.path_rows.size() - 1;
+    size_t i = path_hash(path) & mask;
+    for (; b.path_rows[i] != Building::empty; i = (i + 1) & mask) {
+        const uint32_t at = b.path_rows[i];
+        // The earlier row's texts stay behind unread; the form leaves them out.
+        if (same_path(path, paths_.data() + b.rows[at].path)) {
+            b.rows[at] = row;
+            return at;
+        }
+    }
+    b.path_rows[i] = uint32_t(b.rows.size());
+    b.rows.push_back(row);
+    return b.rows.size() - 1;
 }
 
 void TrackStore::finish() {
@@ -274,11 +316,29 @@ int Track::release() noexcept {
 
 size_t Track::index() const { return size_t(this - store_->tracks_); }
 
-const char* Track::get_path() const { return store_->path(index()); }
+void Track::refresh(const Track& newer) {
+    const Track* was = row_.load(std::memory_order_relaxed);
+    if (was == &newer) return;
+    newer.store_->shown_.fetch_add(1, std::memory_order_relaxed);
+    row_.store(&newer, std::memory_order_release);
+    if (was != this) was->store_->unshow();
+    stores().changes.fetch_add(1, std::memory_order_release);
+}
 
-double Track::get_length() const { return store_->length(index()); }
+const char* Track::get_path() const {
+    const Track& r = row();
+    return r.store_->path(r.index());
+}
 
-uint64_t Track::file_size() const { return store_->size(index()); }
+double Track::get_length() const {
+    const Track& r = row();
+    return r.store_->length(r.index());
+}
+
+uint64_t Track::file_size() const {
+    const Track& r = row();
+    return r.store_->size(r.index());
+}
 
 t_filestats Track::get_filestats() const {
     t_filestats stats;
@@ -286,7 +346,10 @@ t_filestats Track::get_filestats() const {
     return stats;
 }
 
-const char* Track::meta_value(field_id id) const { return store_->value(*this, id); }
+const char* Track::meta_value(field_id id) const {
+    const Track& r = row();
+    return r.store_->value(r, id);
+}
 
 Track::Meta Track::meta() const { return store_->meta(*this); }
 

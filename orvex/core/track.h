@@ -61,19 +61,28 @@ public:
     Meta meta() const;
     uint64_t file_size() const;
 
+    // From now on the track shows the fields of `newer`, a track of another store read again
+    // for the same file, and keeps its identity: whoever holds it sees the fresh fields.
+    // `newer`'s store lives at least as long as this track's.
+    void refresh(const Track& newer);
+
 private:
     friend class TrackStore;
     friend class TrackImage;
     // A million tracks are open at once: a track holds only what every field read needs, the
     // rest is read from its store's columns by the track's index.
-    Track(TrackStore* store, uint32_t first_value) : store_(store), first_value_(first_value) {}
+    Track(TrackStore* store, uint32_t first_value) : store_(store), row_(this), first_value_(first_value) {}
     ~Track() = default;
     Track(const Track&) = delete;
     Track& operator=(const Track&) = delete;
     size_t index() const;
+    // The track whose row of its store this one shows.
+    const Track& row() const { return *row_.load(std::memory_order_acquire); }
 
     TrackStore* store_;
     std::atomic<int> refs_{0};
+    // Itself, or the track of a later read of the same file (refresh()).
+    std::atomic<const Track*> row_;
     uint32_t first_value_;  // index of the track's first value offset in the store's table
 };
 
@@ -89,7 +98,9 @@ public:
     TrackStore(const TrackStore&) = delete;
     TrackStore& operator=(const TrackStore&) = delete;
 
-    // Adds a track; answers its index. Throws exception_io_data when the pool is full.
+    // Adds a track; answers its index. A path added before (orvex/core/path_key.h) is one
+    // track: the later row replaces its fields and its index is answered. Throws
+    // exception_io_data when the pool is full.
     size_t add(std::string_view path, double length_seconds, uint64_t file_size, const Meta& meta);
     // Makes the tracks; nothing can be added afterwards.
     void finish();
@@ -103,9 +114,12 @@ public:
 
     // Tracks of every store that someone holds a reference to.
     static long referenced_tracks() noexcept;
-    // Changes whenever a store is freed: what was kept by the address of a track or of its
-    // texts is stale once it changed, as a new store may take the same addresses.
+    // Changes whenever a store is freed or a track refreshed: what was kept by the address of
+    // a track or of its texts is stale once it changed, as a new store may take the same
+    // addresses and a refreshed track shows other texts.
     static uint64_t generation() noexcept;
+    // Whether tracks of other stores show rows of this one (Track::refresh).
+    bool shown() const noexcept { return shown_.load(std::memory_order_relaxed) > 0; }
 
 private:
     friend class Track;
@@ -182,7 +196,11 @@ private:
     // After give_up(): the tracks still referenced; the store goes with the last of them.
     std::atomic<bool> orphaned_{false};
     std::atomic<long> orphan_tracks_{0};
+    // Tracks of other stores that show a row of this one; each keeps the store as a
+    // referenced track does.
+    std::atomic<long> shown_{0};
     void track_released() noexcept;
+    void unshow() noexcept;
 };
 
 }  // namespace orvex::core

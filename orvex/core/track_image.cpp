@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <stdexcept>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -12,7 +14,8 @@ namespace orvex::core {
 
 namespace {
 
-constexpr char magic[8] = {'O', 'R', 'V', 'X', 'L', 'I', 'B', '\x02'};
+// Forms of an earlier layout may hold a path twice.
+constexpr char magic[8] = {'O', 'R', 'V', 'X', 'L', 'I', 'B', '\x03'};
 
 // Header fields in order, each little-endian as the machine writes it (x86 both ways).
 struct Header {
@@ -121,7 +124,103 @@ struct StoreOwner {
 
 }  // namespace
 
+namespace {
+
+// Gathers small pieces into blocks for the output; large ones go through as they are.
+class Parts {
+public:
+    explicit Parts(TrackImage::Output& out) : out_(out) { block_.reserve(limit); }
+    void add(std::string_view bytes) {
+        written_ += bytes.size();
+        if (block_.size() + bytes.size() > limit) flush();
+        if (bytes.size() >= limit)
+            out_.put(bytes);
+        else
+            block_.append(bytes);
+    }
+    template <class T>
+    void add_value(const T& value) {
+        add(std::string_view(reinterpret_cast<const char*>(&value), sizeof value));
+    }
+    void flush() {
+        if (!block_.empty()) out_.put(block_);
+        block_.clear();
+    }
+    uint64_t written() const { return written_; }
+
+private:
+    static constexpr size_t limit = size_t(1) << 16;
+    TrackImage::Output& out_;
+    std::string block_;
+    uint64_t written_ = 0;
+};
+
+// Texts of the store's pool by their old offset to their offset in the form, probed in one
+// block of a power-of-two size kept at most three quarters full. Old offsets are below the
+// pool's size, which is below UINT32_MAX.
+class Moved {
+public:
+    // The new offset of `old`, or `fresh` when it is not there yet (then it is).
+    uint32_t find_or_add(uint32_t old, uint32_t fresh, bool& added) {
+        if ((count_ + 1) * 4 > keys_.size() * 3) grow();
+        size_t i = slot(old, keys_.size() - 1);
+        added = keys_[i] == empty;
+        if (added) {
+            keys_[i] = old;
+            values_[i] = fresh;
+            ++count_;
+        }
+        return values_[i];
+    }
+    // The new offset of a text added before.
+    uint32_t find(uint32_t old) const { return values_[slot(old, keys_.size() - 1)]; }
+
+private:
+    static constexpr uint32_t empty = UINT32_MAX;
+    size_t slot(uint32_t key, size_t mask) const {
+        size_t i = size_t((uint64_t(key) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+        while (keys_[i] != empty && keys_[i] != key) i = (i + 1) & mask;
+        return i;
+    }
+    void grow() {
+        std::vector<uint32_t> keys(keys_.size() * 2, empty), values(keys.size());
+        keys.swap(keys_);
+        values.swap(values_);
+        for (size_t j = 0; j < keys.size(); ++j) {
+            if (keys[j] == empty) continue;
+            const size_t i = slot(keys[j], keys_.size() - 1);
+            keys_[i] = keys[j];
+            values_[i] = values[j];
+        }
+    }
+    std::vector<uint32_t> keys_ = std::vector<uint32_t>(1024, empty);
+    std::vector<uint32_t> values_ = std::vector<uint32_t>(1024);
+    size_t count_ = 0;
+};
+
+class StringOutput final : public TrackImage::Output {
+public:
+    explicit StringOutput(std::string& out) : out_(out) { out_.assign(TrackImage::header_bytes, '\0'); }
+    void put(std::string_view part) override { out_.append(part); }
+    std::string_view body(TrackImage::Checked&) override {
+        return std::string_view(out_).substr(TrackImage::header_bytes);
+    }
+    void put_header(std::string_view header) override { out_.replace(0, header.size(), header); }
+
+private:
+    std::string& out_;
+};
+
+}  // namespace
+
 std::string TrackImage::write(const TrackStore& store, const SourceStamp& stamp) {
+    std::string form;
+    StringOutput out(form);
+    write(store, stamp, out);
+    return form;
+}
+
+void TrackImage::write(const TrackStore& store, const SourceStamp& stamp, Output& out) {
     // The schemas by field name, the names numbered in order of first use.
     std::vector<std::string> names;
     std::unordered_map<field_id, uint32_t> name_of;
@@ -134,65 +233,83 @@ std::string TrackImage::write(const TrackStore& store, const SourceStamp& stamp)
             put(schemas, it->second);
         }
     }
-    std::string body;
-    body.append(stamp.path);
+    Parts body(out);
+    body.add(stamp.path);
     for (const auto& name : names) {
-        put(body, uint32_t(name.size()));
-        body.append(name);
+        body.add_value(uint32_t(name.size()));
+        body.add(name);
     }
-    body.append(schemas);
+    body.add(schemas);
     // The texts in the order of the fields that first use them, field by field: a run that
     // reads a few fields then pages in only their texts. Where every track has the same
-    // fields, the value table goes field by field too, for the same reason.
+    // fields, the value table goes field by field too, for the same reason; otherwise track
+    // by track, each track's values together.
     const bool by_field = store.schemas_.size() == 1;
-    std::string pool;
-    std::vector<uint32_t> table(store.value_count_);
-    {
-        std::unordered_map<uint32_t, uint32_t> moved;
-        size_t slots = 0;
-        for (const auto& schema : store.schemas_) slots = std::max(slots, schema.ids.size());
-        for (size_t slot = 0; slot < slots; ++slot) {
-            for (size_t i = 0; i < store.count_; ++i) {
-                const uint32_t schema =
-                    store.schemas_.size() == 1 ? 0 : TrackStore::column<uint32_t>(store.schema_of_, i);
-                if (slot >= store.schemas_[schema].ids.size()) continue;
-                const size_t at =
-                    store.by_field_ ? slot * store.count_ + i : size_t(store.tracks_[i].first_value_) + slot;
-                const uint32_t old = store.value_offset(at);
-                auto [it, added] = moved.emplace(old, uint32_t(pool.size()));
-                if (added) pool.append(store.text(old), std::strlen(store.text(old)) + 1);
-                table[by_field ? slot * store.count_ + i : at] = it->second;
-            }
+    const auto schema_of = [&](size_t i) {
+        return store.schemas_.size() == 1 ? 0 : TrackStore::column<uint32_t>(store.schema_of_, i);
+    };
+    const auto old_offset = [&](size_t i, size_t slot) {
+        const size_t at =
+            store.by_field_ ? slot * store.count_ + i : size_t(store.tracks_[i].first_value_) + slot;
+        return store.value_offset(at);
+    };
+    Moved moved;
+    const uint64_t pool_start = body.written();
+    size_t slots = 0;
+    for (const auto& schema : store.schemas_) slots = std::max(slots, schema.ids.size());
+    for (size_t slot = 0; slot < slots; ++slot) {
+        for (size_t i = 0; i < store.count_; ++i) {
+            if (slot >= store.schemas_[schema_of(i)].ids.size()) continue;
+            const uint32_t old = old_offset(i, slot);
+            const uint64_t at = body.written() - pool_start;
+            if (at >= UINT32_MAX) throw std::length_error("too much text for one library source");
+            bool added = false;
+            moved.find_or_add(old, uint32_t(at), added);
+            if (added) body.add(std::string_view(store.text(old), std::strlen(store.text(old)) + 1));
         }
     }
-    body.append(pool);
-    body.append(store.paths_text_, store.paths_size_);
-    body.append(reinterpret_cast<const char*>(table.data()), table.size() * sizeof(uint32_t));
-    body.reserve(body.size() + store.count_ * track_bytes);
-    const auto column = [&](const char* values, size_t width) { body.append(values, store.count_ * width); };
+    const uint64_t pool_bytes = body.written() - pool_start;
+    body.add(std::string_view(store.paths_text_, store.paths_size_));
+    uint64_t value_count = 0;
+    std::vector<uint32_t> first_values;
+    first_values.reserve(store.count_);
+    if (by_field) {
+        for (size_t slot = 0; slot < slots; ++slot)
+            for (size_t i = 0; i < store.count_; ++i) body.add_value(moved.find(old_offset(i, slot)));
+        value_count = uint64_t(slots) * store.count_;
+        for (size_t i = 0; i < store.count_; ++i) first_values.push_back(uint32_t(i * slots));
+    } else {
+        for (size_t i = 0; i < store.count_; ++i) {
+            first_values.push_back(uint32_t(value_count));
+            const size_t fields = store.schemas_[schema_of(i)].ids.size();
+            for (size_t slot = 0; slot < fields; ++slot) body.add_value(moved.find(old_offset(i, slot)));
+            value_count += fields;
+        }
+    }
+    const auto column = [&](const char* values, size_t width) {
+        body.add(std::string_view(values, store.count_ * width));
+    };
     column(store.schema_of_, 4);
     column(store.path_of_, 4);
     column(store.lengths_, 8);
     column(store.sizes_, 8);
-    for (size_t i = 0; i < store.count_; ++i) put(body, store.tracks_[i].first_value_);
+    column(reinterpret_cast<const char*>(first_values.data()), 4);
+    body.flush();
 
     Header h{};
     std::memcpy(h.magic, magic, sizeof magic);
-    h.checksum = checksum(body);
+    Checked checked;
+    h.checksum = checksum(out.body(checked), checked);
     h.source_size = stamp.size;
     h.source_modified = stamp.modified;
     h.path_bytes = stamp.path.size();
     h.name_count = names.size();
     h.schema_count = store.schemas_.size();
-    h.pool_bytes = pool.size();
+    h.pool_bytes = pool_bytes;
     h.paths_bytes = store.paths_size_;
-    h.value_count = store.value_count_;
+    h.value_count = value_count;
     h.track_count = store.count_;
-    std::string out;
-    out.reserve(sizeof h + body.size());
-    put(out, h);
-    out.append(body);
-    return out;
+    out.put_header(std::string_view(reinterpret_cast<const char*>(&h), sizeof h));
 }
 
 TrackStore* TrackImage::read(std::string_view bytes, const SourceStamp& stamp, std::shared_ptr<const void> backing,

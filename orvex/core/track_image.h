@@ -32,7 +32,22 @@ struct SourceStamp {
 
 class TrackImage {
 public:
-    // The finished store in binary form, for the source `stamp`.
+    using Checked = std::function<void(std::string_view)>;
+    // Where write() puts a form: the body (every byte after the header) part by part in
+    // order, then the header, whose checksum and sizes are known only at the end.
+    class Output {
+    public:
+        virtual ~Output() = default;
+        virtual void put(std::string_view part) = 0;
+        // The body put so far, whole, for its checksum; sets `checked` to what is to be
+        // handed each part once the checksum has read it.
+        virtual std::string_view body(Checked& checked) = 0;
+        virtual void put_header(std::string_view header) = 0;
+    };
+    // The finished store in binary form, for the source `stamp`, put into `out` as it is
+    // made: no more than a block of it is held. Throws what `out` throws.
+    static void write(const TrackStore& store, const SourceStamp& stamp, Output& out);
+    // The same in one string, for small stores.
     static std::string write(const TrackStore& store, const SourceStamp& stamp);
     // A new finished store (owned by the caller, who gives it up) from `bytes`, or null when
     // they are not the form of the source `stamp` (another source, a changed one, damage).
@@ -41,7 +56,6 @@ public:
     // given, is set to the part of `bytes` that the store has copied and no longer reads.
     // `checked`, when given, is handed each part of `bytes` once the checksum has read it: the
     // store reads those bytes again only where it is asked for them.
-    using Checked = std::function<void(std::string_view)>;
     static TrackStore* read(std::string_view bytes, const SourceStamp& stamp, std::shared_ptr<const void> backing,
                             std::string_view* unused = nullptr, const Checked& checked = {});
 

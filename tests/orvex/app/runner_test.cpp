@@ -2,7 +2,11 @@
 // tasks, errors with their line numbers, exit codes and configuration across runs.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "tests/orvex/app/test_support.h"
+
+#include <windows.h>
 
 namespace orvex::app::test {
 namespace {
@@ -23,6 +27,58 @@ protected:
 
     TempFolder work;
 };
+
+// A library of 21 files, 7 of them in a folder deeper than MAX_PATH between the others: the
+// shipped host adds every one, and adding the library again keeps one track per file.
+TEST_F(Runner, LibraryScanReachesDeepFoldersAndAddingAgainKeepsOneTrackPerFile) {
+    // Paths here are ASCII; as \\?\ paths they reach past MAX_PATH.
+    const auto long_path = [](const std::string& path) { return L"\\\\?\\" + std::wstring(path.begin(), path.end()); };
+    const std::string library = work / "library";
+    std::string deep = library + "\\b";
+    for (const std::string& folder : {library, library + "\\a", library + "\\c", deep}) make_folder(folder);
+    for (int i = 0; i < 3; ++i) {
+        deep += "\\" + std::string(90, char('p' + i));
+        ASSERT_TRUE(CreateDirectoryW(long_path(deep).c_str(), nullptr));
+    }
+    ASSERT_GT(deep.size(), 300u);
+    for (int i = 0; i < 7; ++i) {
+        const std::string name = std::to_string(i) + ".wav";
+        write_wav(library + "\\a\\" + name, 0.5, {{"INAM", "a" + name}});
+        write_wav(library + "\\c\\" + name, 0.5, {{"INAM", "c" + name}});
+        // Made where the path is short and moved into place.
+        write_wav(work / name, 0.5, {{"INAM", "deep" + name}});
+        ASSERT_TRUE(MoveFileW(long_path(work / name).c_str(), long_path(deep + "\\" + name).c_str()));
+    }
+    RunResult r = run_commands({"library add " + library, "library add " + library, "library count",
+                                "playlist new All", "playlist add All title HAS deep", "playlist print All %title%"});
+    EXPECT_EQ(r.out,
+              "21 tracks added\n"
+              "0 tracks added, 21 refreshed\n"
+              "21 tracks\n"
+              "0: deep0.wav\n1: deep1.wav\n2: deep2.wav\n3: deep3.wav\n4: deep4.wav\n5: deep5.wav\n6: deep6.wav\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_code, 0);
+}
+
+// Under 64-bit Windows the shipped host and the 32-bit test programs have 4 GB of address space.
+TEST_F(Runner, ThirtyTwoBitProgramsAreLargeAddressAware) {
+    if (sizeof(void*) != 4) GTEST_SKIP() << "a 64-bit build";
+    const auto header_flags = [](const std::vector<uint8_t>& image) -> int {
+        if (image.size() < 0x40) return -1;
+        uint32_t pe = 0;
+        std::memcpy(&pe, image.data() + 0x3C, 4);
+        if (image.size() < size_t(pe) + 24) return -1;
+        uint16_t flags = 0;
+        std::memcpy(&flags, image.data() + pe + 22, 2);  // the file header's characteristics
+        return flags;
+    };
+    const int host = header_flags(read_bytes(stage_folder() + "\\orvex.exe"));
+    ASSERT_GE(host, 0);
+    EXPECT_TRUE(host & IMAGE_FILE_LARGE_ADDRESS_AWARE);
+    const auto* self = reinterpret_cast<const uint8_t*>(GetModuleHandleW(nullptr));
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(self + reinterpret_cast<const IMAGE_DOS_HEADER*>(self)->e_lfanew);
+    EXPECT_TRUE(nt->FileHeader.Characteristics & IMAGE_FILE_LARGE_ADDRESS_AWARE);
+}
 
 TEST_F(Runner, RunsProbeCommandsAndPrintsWhatTheyShow) {
     RunResult r = run_script(

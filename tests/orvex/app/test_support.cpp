@@ -92,7 +92,8 @@ TempFolder::TempFolder() {
     }
 }
 
-TempFolder::~TempFolder() { remove_tree(widen(path_)); }
+// Through a \\?\ path, which reaches folders deeper than MAX_PATH too.
+TempFolder::~TempFolder() { remove_tree(L"\\\\?\\" + widen(path_)); }
 
 std::vector<uint8_t> read_bytes(const std::string& path) {
     FileHandle file(CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));

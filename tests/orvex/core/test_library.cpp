@@ -11,11 +11,21 @@
 #include <vector>
 
 #include "host/exceptions.h"
+#include "orvex/core/fs_path.h"
 #include "orvex/core/library.h"
 #include "orvex/core/live_object.h"
 #include "orvex/core/track.h"
 #include "orvex/core/track_image.h"
 #include "wav_fixture.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace orvex::core {
 namespace {
@@ -213,10 +223,13 @@ TEST_F(LibraryTest, PathThatIsNoLibraryRaises) {
 
 TEST_F(LibraryTest, ItemsStayInAscendingIdentityOrderAcrossLoads) {
     TempFolder dir("order");
-    std::string text = "path\tlength\n";
-    for (int i = 0; i < 500; ++i) text += "/t/" + std::to_string(i) + "\t1\n";
-    test::write_text(dir.path() / "one.tsv", text);
-    test::write_text(dir.path() / "two.tsv", text);
+    std::string one = "path\tlength\n", two = one;
+    for (int i = 0; i < 500; ++i) {
+        one += "/t/" + std::to_string(i) + "\t1\n";
+        two += "/u/" + std::to_string(i) + "\t1\n";
+    }
+    test::write_text(dir.path() / "one.tsv", one);
+    test::write_text(dir.path() / "two.tsv", two);
     library.add_path(dir.str("one.tsv"));
     library.add_path(dir.str("two.tsv"));
     ASSERT_EQ(library.size(), 1000u);
@@ -298,6 +311,219 @@ TEST_F(LibraryTest, AWavFileCutShortIsReportedOnceAndReadsAsSilence) {
     EXPECT_FALSE(library.open_audio(track));
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0], "Cannot decode \"" + dir.str("t.wav") + "\": file ends inside a chunk");
+}
+
+// A library re-added or rescanned: a file already there is one track, the same object, which
+// shows what was read last. With and without kept forms (the second add of an unchanged
+// catalogue reads its form).
+TEST_F(LibraryTest, ASourceAddedAgainRefreshesItsTracksInPlace) {
+    for (const bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "kept forms" : "no forms");
+        TempFolder dir("again");
+        Library lib([this](const std::string& line) { reports.push_back(line); });
+        if (kept) lib.set_image_folder(dir.str("images"));
+        test::write_text(dir.path() / "one.tsv",
+                         "path\tlength\tartist\talbum\n/m/1.flac\t60\tMiles\tBlue\n/m/2.flac\t70\tMiles\tBlue\n"
+                         "/m/3.flac\t80\tMiles\tKind\n");
+        ASSERT_EQ(lib.add_path(dir.str("one.tsv")), 3u);
+        std::vector<const metadb_handle*> first;
+        for (const auto& t : lib.items()) first.push_back(t.get_ptr());
+        service_ptr_t<metadb_handle> held = lib.find("/m/2.flac");
+        ASSERT_TRUE(held.is_valid());
+        const long live = LiveObject::count();
+
+        ASSERT_EQ(lib.add_path(dir.str("one.tsv")), 3u);
+        EXPECT_EQ(lib.refreshed(), 3u);
+        std::vector<const metadb_handle*> again;
+        for (const auto& t : lib.items()) again.push_back(t.get_ptr());
+        EXPECT_EQ(again, first) << "the same tracks, once each";
+
+        // Another catalogue names two of the files in other spellings, with new fields, and one new file.
+        test::write_text(dir.path() / "two.tsv",
+                         "path\tlength\tartist\ttitle\n\\M\\2.FLAC\t71\tBill\tPeace\n/m/1.flac\t61\tBill\t\n"
+                         "/m/4.flac\t90\tBill\tNew\n");
+        const uint64_t generation = TrackStore::generation();
+        ASSERT_EQ(lib.add_path(dir.str("two.tsv")), 3u);
+        EXPECT_EQ(lib.refreshed(), 2u);
+        EXPECT_NE(TrackStore::generation(), generation) << "what was kept by track address is stale";
+        ASSERT_EQ(lib.size(), 4u);
+        EXPECT_EQ(LiveObject::count(), live);
+        EXPECT_EQ(held.get_ptr(), first[1]);
+        EXPECT_STREQ(held->get_path(), "\\M\\2.FLAC");
+        EXPECT_EQ(held->get_length(), 71.0);
+        EXPECT_EQ(meta(held.get_ptr(), "artist"), "Bill");
+        EXPECT_EQ(meta(held.get_ptr(), "title"), "Peace");
+        EXPECT_EQ(meta(held.get_ptr(), "album"), "<absent>");
+        EXPECT_EQ(meta(lib.find("/m/1.flac"), "artist"), "Bill");
+        EXPECT_EQ(meta(lib.find("/m/3.flac"), "artist"), "Miles");
+        for (const metadb_handle* t : first) EXPECT_EQ(lib.find(t->get_path()), t);
+        std::vector<std::string> paths;
+        for (const auto& t : lib.items()) paths.push_back(t->get_path());
+        std::sort(paths.begin(), paths.end());
+        EXPECT_EQ(paths, (std::vector<std::string>{"/m/1.flac", "/m/3.flac", "/m/4.flac", "\\M\\2.FLAC"}));
+        for (size_t i = 1; i < lib.items().size(); ++i)
+            EXPECT_TRUE(std::less<const metadb_handle*>()(lib.items()[i - 1].get_ptr(), lib.items()[i].get_ptr()));
+
+        // The fields it shows outlive the library while the track is held.
+        lib.clear();
+        EXPECT_EQ(meta(held.get_ptr(), "title"), "Peace");
+        held.release();
+        EXPECT_EQ(LiveObject::count(), live - 1);
+    }
+    EXPECT_TRUE(reports.empty());
+}
+
+// One source naming a file twice gives one track with the fields of the later row, also when
+// read back from its kept form (the rows differ in their fields, so the form keeps its
+// values track by track).
+TEST_F(LibraryTest, AFileNamedTwiceInOneSourceIsOneTrackWithItsLastRow) {
+    TempFolder dir("twice");
+    test::write_text(dir.path() / "c.tsv",
+                     "path\tlength\tartist\ttitle\talbum\n/a.flac\t1\tOld\tFirst\tGone\n/b.flac\t2\tB\t\t\n"
+                     "/A.FLAC\t3\tNew\t\t\n/c.flac\t4\tC\tSee\tAlbum\n");
+    const auto fields = [](const Library& l) {
+        std::vector<std::string> out;
+        for (const auto& t : l.items()) {
+            std::string line = t->get_path() + std::string("|") + std::to_string(t->get_length());
+            for (const char* name : {"artist", "title", "album"}) {
+                const char* v = t->get_meta(name);
+                line += std::string("|") + (v ? v : "-");
+            }
+            out.push_back(line);
+        }
+        return out;
+    };
+    library.set_image_folder(dir.str("images"));
+    ASSERT_EQ(library.add_path(dir.str("c.tsv")), 3u);
+    const std::vector<std::string> expected{"/A.FLAC|3.000000|New|-|-", "/b.flac|2.000000|B|-|-",
+                                            "/c.flac|4.000000|C|See|Album"};
+    EXPECT_EQ(fields(library), expected);
+    Library again([](const std::string&) {});
+    again.set_image_folder(dir.str("images"));
+    ASSERT_EQ(again.add_path(dir.str("c.tsv")), 3u);
+    EXPECT_EQ(fields(again), expected);
+}
+
+TEST_F(LibraryTest, FindAnswersTheLibrarysTrackForAFileInAnySpelling) {
+    TempFolder dir("find");
+    EXPECT_EQ(library.find("C:\\Music\\a.flac"), nullptr);
+    test::write_text(dir.path() / "c.tsv", "path\nC:\\Music\\Jazz\\a.flac\nC:/Music/Jazz/b.flac\n");
+    library.add_path(dir.str("c.tsv"));
+    const metadb_handle* a = find("a.flac");
+    const metadb_handle* b = find("b.flac");
+    ASSERT_TRUE(a && b);
+    const struct {
+        const char* path;
+        const metadb_handle* track;
+    } cases[] = {
+        {"C:\\Music\\Jazz\\a.flac", a}, {"c:/music/jazz/A.FLAC", a}, {"C:\\MUSIC\\JAZZ\\B.flac", b},
+        {"C:\\Music\\Jazz\\b.flac", b}, {"C:\\Music\\Jazz\\c.flac", nullptr}, {"C:\\Music\\Jazz\\a.fla", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : cases) EXPECT_EQ(library.find(c.path), c.track) << c.path;
+    library.clear();
+    EXPECT_EQ(library.find("C:\\Music\\Jazz\\a.flac"), nullptr);
+}
+
+// A folder rescanned keeps its tracks, which stay playable from the files read last.
+TEST_F(LibraryTest, AFolderScannedAgainKeepsItsTracksPlayable) {
+    TempFolder dir("rescan");
+    WavSpec spec;
+    spec.info = {{"INAM", "First"}};
+    test::write_file(dir.path() / "a" / "one.wav", test::make_wav(spec, {0.5f, -0.5f}));
+    test::write_file(dir.path() / "two.wav", test::make_wav(spec, {0.25f, 0.25f}));
+    ASSERT_EQ(library.add_path(dir.str()), 2u);
+    const metadb_handle* one = find("one.wav");
+    spec.info = {{"INAM", "Second"}};
+    test::write_file(dir.path() / "a" / "one.wav", test::make_wav(spec, {0.5f, -0.5f, 0.75f, 0.75f}));
+    ASSERT_EQ(library.add_path(dir.str()), 2u);
+    ASSERT_EQ(library.size(), 2u);
+    EXPECT_EQ(find("one.wav"), one);
+    EXPECT_EQ(meta(one, "title"), "Second");
+    auto pcm = library.decode(one);
+    ASSERT_TRUE(pcm);
+    EXPECT_EQ(pcm->samples.size(), 4u);
+    EXPECT_TRUE(reports.empty());
+}
+
+#ifndef _WIN32
+// Makes `levels` folders of `name`, each inside the last, below `base`, without ever naming
+// the whole path (which gets longer than the system takes); answers the deepest one's path.
+std::string make_deep_folders(const std::string& base, const std::string& name, int levels) {
+    int fd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY);
+    std::string path = base;
+    for (int i = 0; i < levels && fd >= 0; ++i) {
+        ::mkdirat(fd, name.c_str(), 0755);
+        const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = next;
+        path += "/" + name;
+    }
+    if (fd >= 0) ::close(fd);
+    return path;
+}
+
+// Removes what make_deep_folders() made, the deepest first.
+void remove_deep_folders(const std::string& base, const std::string& name, int levels) {
+    std::vector<int> fds{::open(base.c_str(), O_RDONLY | O_DIRECTORY)};
+    for (int i = 1; i < levels && fds.back() >= 0; ++i) fds.push_back(::openat(fds.back(), name.c_str(), O_RDONLY | O_DIRECTORY));
+    for (auto fd = fds.rbegin(); fd != fds.rend(); ++fd) {
+        if (*fd < 0) continue;
+        ::unlinkat(*fd, name.c_str(), AT_REMOVEDIR);
+        ::close(*fd);
+    }
+}
+#endif
+
+// A folder that cannot be listed stops nothing but itself: it is named, and the files beside
+// and after it load. On Windows a folder deeper than MAX_PATH lists like any other.
+TEST_F(LibraryTest, AFolderThatCannotBeListedIsNamedAndTheScanGoesOn) {
+    TempFolder dir("deep");
+    const auto wav = test::make_wav(WavSpec{}, {0.5f, -0.5f});
+    test::write_file(dir.path() / "a" / "1.wav", wav);
+    test::write_file(dir.path() / "b" / "2.wav", wav);
+    test::write_file(dir.path() / "c" / "3.wav", wav);
+    test::write_file(dir.path() / "c" / "d" / "4.wav", wav);
+    const std::string name(100, 'x');
+#ifdef _WIN32
+    // Three levels below b make a folder of more than 300 characters.
+    std::string deep = dir.str("b");
+    for (int i = 0; i < 3; ++i) {
+        deep += "\\" + name;
+        ASSERT_TRUE(CreateDirectoryW(to_long_fs_path(deep).c_str(), nullptr)) << deep;
+    }
+    ASSERT_GT(deep.size(), 300u);
+    for (const char* file : {"5.wav", "6.wav"}) {
+        std::ofstream out(to_long_fs_path(deep + "\\" + file), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(wav.data()), std::streamsize(wav.size()));
+        ASSERT_TRUE(out.good());
+    }
+    EXPECT_EQ(library.add_path(dir.str()), 6u);
+    EXPECT_NE(find(deep + "\\5.wav"), nullptr);
+    EXPECT_EQ(library.decode(find(deep + "\\6.wav"))->samples.size(), 2u);
+    EXPECT_TRUE(reports.empty()) << reports.front();
+    // The tree is removed the same way it was made.
+    const auto remove_deep = [&] {
+        for (const char* file : {"5.wav", "6.wav"}) DeleteFileW(to_long_fs_path(deep + "\\" + file).c_str());
+        for (int i = 0; i < 3; ++i) {
+            RemoveDirectoryW(to_long_fs_path(deep).c_str());
+            deep.resize(deep.size() - name.size() - 1);
+        }
+    };
+    remove_deep();
+#else
+    const std::string deep = make_deep_folders(dir.str("b"), name, 45);
+    ASSERT_GT(deep.size(), size_t(PATH_MAX));
+    EXPECT_EQ(library.add_path(dir.str()), 4u);
+    for (const char* file : {"1.wav", "2.wav", "3.wav", "4.wav"}) EXPECT_NE(find(file), nullptr) << file;
+    ASSERT_EQ(reports.size(), 1u);
+    // The first folder that cannot be listed is named, not the one the scan began with.
+    const std::string& report = reports.front();
+    EXPECT_EQ(report.rfind("Cannot scan \"" + dir.str("b"), 0), 0u) << report;
+    EXPECT_GT(report.find('"', 13), dir.str("b").size() + 13);
+    EXPECT_NE(report.find("too long"), std::string::npos) << report;
+    remove_deep_folders(dir.str("b"), name, 45);
+#endif
 }
 
 // The binary form of a catalogue kept in the image folder.
@@ -402,7 +628,11 @@ TEST_F(LibraryImage, ALibraryReadingAFormKeepsItWhileTheSourceChangesAndIsReadAg
     EXPECT_EQ(load_again(), fresh);
     held.clear();
     EXPECT_EQ(load_again(), fresh);
+    // Where a form in use cannot be replaced (Windows), the load that tried says so.
+    for (const std::string& r : reports) EXPECT_EQ(r.rfind("Cannot keep the read form of ", 0), 0u) << r;
+#ifndef _WIN32
     EXPECT_TRUE(reports.empty());
+#endif
 }
 
 TEST_F(LibraryImage, TracksOfAKeptFormKeepTheirSourceOrderAndAccounting) {
@@ -420,6 +650,42 @@ TEST_F(LibraryImage, TracksOfAKeptFormKeepTheirSourceOrderAndAccounting) {
     EXPECT_STREQ(kept->get_meta("artist"), "Miles") << "and so does the form its values are read from";
     kept.release();
     EXPECT_EQ(LiveObject::count(), before);
+}
+
+// The form only saves time at the next start: where it cannot be written, the catalogue still
+// loads whole, one line says so, and no part of a form is left behind.
+TEST_F(LibraryImage, AFormThatCannotBeKeptCostsOneLineAndNothingElse) {
+    write_catalogue("Miles");
+    library.set_image_folder(images);
+    ASSERT_EQ(library.add_path(catalogue), 3u);
+    const auto expected = listing(library);
+    const auto form_name = image_file().filename();
+    library.clear();
+    std::filesystem::remove_all(images);
+
+    const struct {
+        const char* what;
+        std::function<void()> block;
+    } cases[] = {
+        {"the image folder is a file", [&] { test::write_text(to_fs_path(images), "x"); }},
+        {"a folder holds the form's place", [&] { std::filesystem::create_directories(to_fs_path(images) / form_name); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reports.clear();
+        c.block();
+        Library lib([this](const std::string& line) { reports.push_back(line); });
+        lib.set_image_folder(images);
+        EXPECT_EQ(lib.add_path(catalogue), 3u);
+        EXPECT_EQ(listing(lib), expected);
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].rfind("Cannot keep the read form of \"" + catalogue + "\": ", 0), 0u) << reports[0];
+        EXPECT_EQ(reports[0].find('\n'), std::string::npos);
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(images, ec))
+            EXPECT_NE(e.path().extension(), ".part") << e.path();
+        std::filesystem::remove_all(images);
+    }
 }
 
 // Rows with the same fields keep their values field by field in the form, the texts grouped by
