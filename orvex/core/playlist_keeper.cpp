@@ -1,5 +1,7 @@
 #include "orvex/core/playlist_keeper.h"
 
+#include <vector>
+
 #include "host/bit_array.h"
 #include "host/metadb.h"
 #include "orvex/core/playlist_manager.h"
@@ -44,15 +46,19 @@ void restore_playlists(PlaylistManager& playlists, const StoredPlaylists& stored
     size_t total = 0;
     for (const StoredPlaylist& list : stored.playlists) total += list.items.size();
     auto* store = new TrackStore();
+    // A file in several places is one track, as it is in the library.
+    std::vector<size_t> index_of;
+    index_of.reserve(total);
     metadb_handle_list tracks;
     try {
         store->reserve(total);
         for (const StoredPlaylist& list : stored.playlists)
-            for (const StoredItem& item : list.items) store->add(item.path, item.length, item.size, item.meta);
+            for (const StoredItem& item : list.items)
+                index_of.push_back(store->add(item.path, item.length, item.size, item.meta));
         store->finish();
         // The playlists' references keep the store alive once it is given up.
-        tracks.reserve(store->size());
-        for (size_t i = 0; i < store->size(); ++i) tracks.add_item(store->track(i));
+        tracks.reserve(total);
+        for (size_t i : index_of) tracks.add_item(store->track(i));
     } catch (...) {
         store->give_up();
         throw;

@@ -440,9 +440,9 @@ TEST_F(LibraryTest, AFolderScannedAgainKeepsItsTracksPlayable) {
     ASSERT_EQ(library.size(), 2u);
     EXPECT_EQ(find("one.wav"), one);
     EXPECT_EQ(meta(one, "title"), "Second");
-    auto pcm = library.decode(one);
-    ASSERT_TRUE(pcm);
-    EXPECT_EQ(pcm->samples.size(), 4u);
+    auto audio = library.open_audio(one);
+    ASSERT_TRUE(audio);
+    EXPECT_EQ(audio->frames() * audio->channels(), 4u);
     EXPECT_TRUE(reports.empty());
 }
 
@@ -500,7 +500,9 @@ TEST_F(LibraryTest, AFolderThatCannotBeListedIsNamedAndTheScanGoesOn) {
     }
     EXPECT_EQ(library.add_path(dir.str()), 6u);
     EXPECT_NE(find(deep + "\\5.wav"), nullptr);
-    EXPECT_EQ(library.decode(find(deep + "\\6.wav"))->samples.size(), 2u);
+    const auto audio = library.open_audio(find(deep + "\\6.wav"));
+    ASSERT_TRUE(audio);
+    EXPECT_EQ(audio->frames() * audio->channels(), 2u);
     EXPECT_TRUE(reports.empty()) << reports.front();
     // The tree is removed the same way it was made.
     const auto remove_deep = [&] {
