@@ -1,14 +1,17 @@
-// What the search filters keep of a list's values for a pool run's group queries (SCRIPT IS
-// VALUE, once per group, over the same candidates) must never outlive the tracks it was made
+// The search filters' index of a list's values: a pool run's group queries (SCRIPT IS VALUE,
+// once per group, over the same candidates) are answered from it. Its answers must be the
+// ones a single test of each track gives, and it must never outlive the tracks it was made
 // from.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "orvex/core/search_filter_manager.h"
+#include "orvex/core/titleformat_script.h"
 #include "orvex/core/track.h"
 
 namespace orvex::core {
@@ -71,6 +74,77 @@ Answer ask(search_filter_manager& manager, const metadb_handle_list& list, const
     }
     EXPECT_EQ(flags.back(), 2) << query << " wrote past the last track";
     return answer;
+}
+
+std::string upper_ascii(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = char(c - 32);
+    return text;
+}
+
+// Values that letter case, broken UTF-8, empty and missing fields make tricky.
+std::vector<Meta> tricky_tracks() {
+    const std::vector<std::string> albums = {
+        "Blue", "BLUE", "blue", "Björk", "BJÖRK", "Ärger", "ärger", "Σοφία", "ΣΟΦΊΑ", "straße", "STRASSE",
+        "\u212Aelvin", "kelvin", "\u0130stanbul", "istanbul", "\xff broken", "\xef\xbf\xbd broken", "", "?",
+        "Say \"Hi\" \\ (AND) OR NOT", "x\xc3", "tail \xe2\x82"};
+    const std::vector<std::string> artists = {"Ann", "ANN", "Bo", "\xa9y", ""};
+    std::vector<Meta> tracks;
+    for (size_t i = 0; i < 240; ++i) {
+        Meta meta;
+        // Neighbours share their album mostly, as a library's tracks do, but not always.
+        const size_t album = (i / 3 + i % 2 * 7) % (albums.size() + 1);
+        if (album < albums.size()) meta.push_back({"album", albums[album]});
+        if (i % 11 != 0) meta.push_back({"artist", artists[i % artists.size()]});
+        if (i % 5 == 0) meta.push_back({"album artist", albums[(i / 5) % albums.size()]});
+        if (i % 4 != 0) meta.push_back({"title", "Song " + std::to_string(i % 9)});
+        for (const char* field : {"a", "b", "c", "d", "e"}) meta.push_back({field, std::to_string(i % 2)});
+        tracks.push_back(std::move(meta));
+    }
+    return tracks;
+}
+
+// Every group query on every script of kestrova's kind, over a list in a shuffled order
+// with tracks in it twice: stored fields alone, fallbacks, computed fields, more fields
+// than the index reads by their texts, text alone, the empty script.
+TEST(SearchIndex, AnswersEveryGroupQueryAsSingleTestsDo) {
+    const Store store(tricky_tracks());
+    metadb_handle_list list;
+    const size_t count = 240;
+    for (size_t i = 0; i < count; ++i) list.add_item(store.track((i * 97) % count));
+    for (size_t i = 0; i < count; i += 13) list.add_item(store.track(i));
+
+    service_impl_single_t<SearchFilterManager> manager;
+    const char* const scripts[] = {"%album%",
+                                   "%artist% - %album%",
+                                   "%album artist% - %album%",
+                                   "%album%%artist%",
+                                   "%title%",
+                                   "%filename% %tracknumber%",
+                                   "%a%%b%%c%%d%%e%",
+                                   "[%album%]",
+                                   "text only",
+                                   ""};
+    for (const std::string script : scripts) {
+        std::set<std::string> values = {"no such value", "?", "? - ?", "", "\xef\xbf\xbd broken", "x\xc3\xa9y"};
+        ScriptError error;
+        const auto compiled = Script::compile(script, error);
+        ASSERT_TRUE(compiled) << script;
+        for (const metadb_handle* track : list) {
+            std::string value;
+            compiled->evaluate(TrackView(*track), nullptr, value);
+            values.insert(value);
+            values.insert(upper_ascii(value));
+        }
+        size_t selected = 0;
+        for (const std::string& value : values) {
+            const Answer answer = ask(manager, list, group_query(script, value));
+            EXPECT_TRUE(answer.disagreeing.empty()) << group_query(script, value) << ": " << answer.disagreeing.size()
+                                                    << " tracks answered otherwise by a single test";
+            selected += answer.selected.size();
+        }
+        EXPECT_GE(selected, list.get_count()) << script << ": every track belongs to the group of its own value";
+    }
 }
 
 // A pool run, then the library replaced by one of the same size: the new store's tracks take
