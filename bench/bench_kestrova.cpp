@@ -423,7 +423,14 @@ BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RunPool)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_RunPoolBeets)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_RunPoolHostShare)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-BENCHMARK(BM_PoolGroups)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_PoolGroups)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 BENCHMARK(BM_AllPools)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
 BENCHMARK(BM_PinnedOrder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Sort)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -441,18 +448,20 @@ void print_summary() {
                     100.0 * (get("timed_run_pool") - get("host")) / get("timed_run_pool"), get("host") * 1e3,
                     get("timed_run_pool") * 1e3);
     if (get("groups_1") > 0) {
-        std::printf("  pool time against group count (%s, each group an album):\n", bench::rock_pool().group_expression.c_str());
+        std::printf("  pool time against group count (%s, each group an album):\n",
+                    bench::rock_pool().group_expression.c_str());
         for (uint32_t groups : group_counts) {
             const double s = get(("groups_" + std::to_string(groups)).c_str());
-            std::printf("    %4u groups                       %8.1f ms   %.2f ms per group", groups, s * 1e3, s * 1e3 / groups);
+            std::printf("    %4u groups                       %8.1f ms   %.2f ms per group", groups, s * 1e3,
+                        s * 1e3 / groups);
             if (groups == 100) std::printf(", target <= 200 ms");
             if (groups == 1000) std::printf(", target <= 1000 ms");
             std::printf("\n");
         }
     }
     if (get("all_pools") > 0)
-        std::printf("  All pools (%zu pools in turn)           %8.1f ms   target <= 500 ms\n", bench::person_pools().size(),
-                    get("all_pools") * 1e3);
+        std::printf("  All pools (%zu pools in turn)           %8.1f ms   target <= 500 ms\n",
+                    bench::person_pools().size(), get("all_pools") * 1e3);
     if (!order_line.empty()) std::printf("  tracks added with pinned draws     %s\n", order_line.c_str());
     if (get("sort_1") > 0)
         std::printf("  sort 200 000, 2 workers / 1 worker  %8.2f      target <= 0.6 (%.1f ms / %.1f ms)\n",

@@ -155,7 +155,8 @@ TEST(SearchIndex, ForgetsAFreedStoreWhoseAddressesANewOneTakes) {
     // three albums that the new library names differently.
     const auto library = [](const std::string& prefix) {
         std::vector<Meta> tracks;
-        for (size_t i = 0; i < 37; ++i) tracks.push_back({{"artist", "Ann"}, {"album", prefix + std::to_string(i % 3)}});
+        for (size_t i = 0; i < 37; ++i)
+            tracks.push_back({{"artist", "Ann"}, {"album", prefix + std::to_string(i % 3)}});
         return tracks;
     };
     for (const std::string script : {"%artist% - %album%", "%album%"}) {
