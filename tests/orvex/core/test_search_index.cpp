@@ -147,46 +147,61 @@ TEST(SearchIndex, AnswersEveryGroupQueryAsSingleTestsDo) {
     }
 }
 
+// Made where the allocator hands a freed block out again: not under Wine, whose heap gave no
+// new library of either size the old one's place, and where a skipped test ends the program.
+#if !defined(_WIN32)
 // A pool run, then the library replaced by one of the same size: the new store's tracks take
 // the freed tracks' addresses, so the candidate list holds the same pointers as before, and
-// only the track stores' generation tells that what was kept for them is stale.
-TEST(SearchIndex, ForgetsAFreedStoreWhoseAddressesANewOneTakes) {
-    // 37 tracks (no other block of the stores' own has their array's size) by one artist, on
-    // three albums that the new library names differently.
-    const auto library = [](const std::string& prefix) {
+// only the track stores' generation tells that what was kept for them is stale. Tried with a
+// script of several fields and with a single field.
+class FreedStore : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FreedStore, ItsAddressesTakenByANewOneAnswerForTheNewOne) {
+    const std::string script = GetParam();
+    const std::string prefix = script == "%album%" ? "" : "Ann - ";
+    // Tracks by one artist, on three albums that the new library names differently.
+    const auto library = [](size_t count, const std::string& name) {
         std::vector<Meta> tracks;
-        for (size_t i = 0; i < 37; ++i)
-            tracks.push_back({{"artist", "Ann"}, {"album", prefix + std::to_string(i % 3)}});
+        for (size_t i = 0; i < count; ++i)
+            tracks.push_back({{"artist", "Ann"}, {"album", name + std::to_string(i % 3)}});
         return tracks;
     };
-    for (const std::string script : {"%artist% - %album%", "%album%"}) {
-        SCOPED_TRACE(script);
-        const std::string prefix = script == "%album%" ? "" : "Ann - ";
+    // An allocator hands a freed block out again at once or after a few blocks of its size
+    // (glibc's small blocks), or gives a freed region of pages to the next as large a block
+    // (a Windows heap's large blocks): libraries of each size are made until one takes the
+    // freed one's place.
+    for (const size_t count : {size_t(37), size_t(100000)}) {
         service_impl_single_t<SearchFilterManager> manager;
-        auto old_library = std::make_unique<Store>(library("Old "));
+        auto old_library = std::make_unique<Store>(library(count, "Old "));
         const auto old_first = reinterpret_cast<uintptr_t>(old_library->track(0));
         {
             const metadb_handle_list list = old_library->list();
-            EXPECT_EQ(ask(manager, list, group_query(script, prefix + "Old 1")).selected.size(), 12u);
-            EXPECT_EQ(ask(manager, list, group_query(script, prefix + "Old 2")).selected.size(), 12u);
+            EXPECT_EQ(ask(manager, list, group_query(script, prefix + "Old 1")).selected.size(), count / 3);
         }
-        old_library->give_up();
+        old_library.reset();
+        std::vector<std::unique_ptr<Store>> made;
+        const auto takes_old_place = [&] { return reinterpret_cast<uintptr_t>(made.back()->track(0)) == old_first; };
+        do made.push_back(std::make_unique<Store>(library(count, "New ")));
+        while (!takes_old_place() && made.size() < (count < 1000 ? 256 : 4));
+        if (!takes_old_place()) continue;
 
-        Store new_library(library("New "));
-        if (reinterpret_cast<uintptr_t>(new_library.track(0)) != old_first)
-            GTEST_SKIP() << "the allocator gave the new library other addresses (as under AddressSanitizer, which "
-                            "keeps freed blocks aside), so the case cannot be made here";
-        const metadb_handle_list list = new_library.list();
+        const metadb_handle_list list = made.back()->list();
         for (size_t i = 0; i < list.get_count(); ++i)
             ASSERT_EQ(reinterpret_cast<uintptr_t>(list[i]), old_first + i * sizeof(Track)) << "the same addresses";
         for (const char* value : {"New 0", "New 1", "New 2", "Old 1", "Old 2"}) {
             const Answer answer = ask(manager, list, group_query(script, prefix + value));
             EXPECT_TRUE(answer.disagreeing.empty()) << value << ": " << answer.disagreeing.size() << " of "
                                                     << list.get_count() << " answers from the old library";
-            EXPECT_EQ(answer.selected.size(), value[0] == 'N' ? (value[4] == '0' ? 13u : 12u) : 0u) << value;
+            const size_t expected = value[0] == 'O' ? 0 : value[4] == '0' ? (count + 2) / 3 : count / 3;
+            EXPECT_EQ(answer.selected.size(), expected) << value;
         }
+        return;
     }
+    GTEST_SKIP() << "no new library took the old one's addresses (AddressSanitizer keeps freed blocks aside)";
 }
+
+INSTANTIATE_TEST_SUITE_P(Scripts, FreedStore, ::testing::Values("%artist% - %album%", "%album%"));
+#endif
 
 }  // namespace
 }  // namespace orvex::core
