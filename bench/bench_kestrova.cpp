@@ -3,6 +3,10 @@
 //
 // Pool: filter "genre IS rock" (about a fifth), groups "%album artist% - %album%", 10 groups,
 // exclude_target_tracks with a target playlist of 10 000 tracks, sort "%album%|%tracknumber%".
+// The same pool is also timed drawing 1, 10, 100 and 1000 albums, and "All pools" draws from
+// the pools a person keeps (bench::person_pools, each in turn). With every draw pinned, a hash
+// of the tracks that those runs add, in order, tells whether a change to the engine or the
+// host changed what a pool run picks.
 // Host time is measured by timing every call into the host's library listing, search
 // filters and track formatting through thin wrappers placed between the engine and the
 // stand-in host; the rest of run_pool is the engine's own share. The floor is one plain pass
@@ -14,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,12 +30,14 @@
 #include "host/library.h"
 #include "host/playlist.h"
 #include "host/search_filter.h"
+#include "kestrova/engine/all_pools.h"
 #include "kestrova/engine/run_pool.h"
 #include "kestrova/engine/track_sort.h"
 #include "kestrova/model/settings.h"
 #include "orvex/core/host.h"
 #include "orvex/core/library.h"
 #include "orvex/core/playlist_manager.h"
+#include "orvex/core/random_source.h"
 #include "kestrova_workload.h"
 
 namespace {
@@ -168,6 +175,35 @@ private:
     TimedFilterManager filters_;
 };
 
+constexpr uint32_t group_counts[] = {1, 10, 100, 1000};
+
+// The benchmark's pools: the rock pool, the beets pool, then the rock pool drawing each of
+// group_counts albums.
+std::vector<kestrova::Pool> bench_pools() {
+    std::vector<kestrova::Pool> pools{bench::rock_pool(), bench::beets_pool()};
+    for (uint32_t groups : group_counts) pools.push_back(bench::rock_albums(groups));
+    return pools;
+}
+
+uint32_t group_count_pool(uint32_t groups) {
+    for (uint32_t i = 0; i < std::size(group_counts); ++i)
+        if (group_counts[i] == groups) return 2 + i;
+    return 0;
+}
+
+// Replaces the pool list while it lives.
+class PoolList {
+public:
+    explicit PoolList(const std::vector<kestrova::Pool>& list) {
+        for (size_t i = 0; i < kestrova::pools.get_count(); ++i) saved_.push_back(kestrova::pools[i]);
+        kestrova::pools.set_items(list);
+    }
+    ~PoolList() { kestrova::pools.set_items(saved_); }
+
+private:
+    std::vector<kestrova::Pool> saved_;
+};
+
 struct Fixture {
     orvex::core::Host host;
     std::vector<TimedTrack> timed;
@@ -183,7 +219,7 @@ struct Fixture {
         timed.reserve(host.library().size());
         for (const auto& t : host.library().items()) timed.emplace_back(t.get_ptr());
 
-        kestrova::pools.set_items({bench::rock_pool(), bench::beets_pool()});
+        kestrova::pools.set_items(bench_pools());
 
         // The target holds every 100th track, real and wrapped alike.
         metadb_handle_list existing, existing_timed;
@@ -291,6 +327,80 @@ void BM_RunPoolHostShare(benchmark::State& state) {
     state.counters["engine_share"] = (run - host) / run;
 }
 
+void BM_PoolGroups(benchmark::State& state) {
+    auto& f = fixture();
+    const uint32_t groups = uint32_t(state.range(0));
+    double total = 0;
+    size_t added = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        if (!kestrova::run_pool(group_count_pool(groups), f.target)) state.SkipWithError("run_pool failed");
+        total += seconds_since(start);
+        state.PauseTiming();
+        added = f.host.playlists().playlist_get_item_count(f.target) - bench::target_size;
+        f.trim(f.target);
+        state.ResumeTiming();
+    }
+    figures["groups_" + std::to_string(groups)] = total / double(state.iterations());
+    state.counters["tracks_added"] = double(added);
+}
+
+// "All pools" over the pools a person keeps; the draw of the pool is pinned so that the
+// pools take turns, the draws of their groups are not.
+void BM_AllPools(benchmark::State& state) {
+    auto& f = fixture();
+    const PoolList list(bench::person_pools());
+    double total = 0;
+    uint32_t turn = 0;
+    for (auto _ : state) {
+        f.host.random().script({turn++});
+        const auto start = Clock::now();
+        kestrova::run_all_pools(f.target);
+        total += seconds_since(start);
+        state.PauseTiming();
+        f.trim(f.target);
+        state.ResumeTiming();
+    }
+    figures["all_pools"] = total / double(state.iterations());
+}
+
+std::string order_line;  // for the summary
+
+// Runs every pool timed here once with the same pinned draws and hashes the paths of the
+// tracks each run adds, in order (FNV-1a).
+void BM_PinnedOrder(benchmark::State& state) {
+    auto& f = fixture();
+    std::vector<uint32_t> draws;
+    bench::Lcg rng;
+    for (int i = 0; i < 20000; ++i) draws.push_back(rng.next(UINT32_MAX));
+    uint64_t hash = 0xcbf29ce484222325ull;
+    size_t tracks = 0, runs = 0;
+    const auto run = [&](uint32_t pool) {
+        f.host.random().script(draws);
+        if (!kestrova::run_pool(pool, f.target)) state.SkipWithError("run_pool failed");
+        if (f.host.random().scripted_left() == 0) state.SkipWithError("the pinned draws ran out");
+        const uint32_t count = f.host.playlists().playlist_get_item_count(f.target);
+        for (uint32_t i = uint32_t(bench::target_size); i < count; ++i) {
+            service_ptr_t<metadb_handle> track;
+            f.host.playlists().playlist_get_item_handle(f.target, i, track);
+            for (const char* c = track->get_path(); *c; ++c) hash = (hash ^ uint8_t(*c)) * 0x100000001b3ull;
+            hash = (hash ^ '\n') * 0x100000001b3ull;
+            ++tracks;
+        }
+        ++runs;
+        f.trim(f.target);
+    };
+    for (auto _ : state) {
+        for (uint32_t pool = 0; pool < kestrova::pools.get_count(); ++pool) run(pool);
+        const PoolList list(bench::person_pools());
+        for (uint32_t pool = 0; pool < kestrova::pools.get_count(); ++pool) run(pool);
+    }
+    f.host.random().script({});
+    char line[160];
+    std::snprintf(line, sizeof line, "%016llx (%zu tracks added by %zu runs)", (unsigned long long)hash, tracks, runs);
+    order_line = line;
+}
+
 void BM_Sort(benchmark::State& state) {
     auto& f = fixture();
     metadb_handle_list tracks;
@@ -313,6 +423,16 @@ BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RunPool)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_RunPoolBeets)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_RunPoolHostShare)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_PoolGroups)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+BENCHMARK(BM_AllPools)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+BENCHMARK(BM_PinnedOrder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Sort)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void print_summary() {
@@ -327,6 +447,22 @@ void print_summary() {
         std::printf("  run_pool outside the host          %8.1f %%    target <= 20 %% (host %.1f ms of %.1f ms)\n",
                     100.0 * (get("timed_run_pool") - get("host")) / get("timed_run_pool"), get("host") * 1e3,
                     get("timed_run_pool") * 1e3);
+    if (get("groups_1") > 0) {
+        std::printf("  pool time against group count (%s, each group an album):\n",
+                    bench::rock_pool().group_expression.c_str());
+        for (uint32_t groups : group_counts) {
+            const double s = get(("groups_" + std::to_string(groups)).c_str());
+            std::printf("    %4u groups                       %8.1f ms   %.2f ms per group", groups, s * 1e3,
+                        s * 1e3 / groups);
+            if (groups == 100) std::printf(", target <= 200 ms");
+            if (groups == 1000) std::printf(", target <= 1000 ms");
+            std::printf("\n");
+        }
+    }
+    if (get("all_pools") > 0)
+        std::printf("  All pools (%zu pools in turn)           %8.1f ms   target <= 500 ms\n",
+                    bench::person_pools().size(), get("all_pools") * 1e3);
+    if (!order_line.empty()) std::printf("  tracks added with pinned draws     %s\n", order_line.c_str());
     if (get("sort_1") > 0)
         std::printf("  sort 200 000, 2 workers / 1 worker  %8.2f      target <= 0.6 (%.1f ms / %.1f ms)\n",
                     get("sort_2") / get("sort_1"), get("sort_2") * 1e3, get("sort_1") * 1e3);

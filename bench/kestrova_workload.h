@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "kestrova/model/pool.h"
 
@@ -75,6 +76,38 @@ inline kestrova::Pool rock_pool() {
     pool.sort_expression = "%album%|%tracknumber%";
     pool.priority = 1;
     return pool;
+}
+
+// The rock pool drawing `groups` albums: pool time against group count.
+inline kestrova::Pool rock_albums(uint32_t groups) {
+    kestrova::Pool pool = rock_pool();
+    pool.name = std::to_string(groups) + " rock albums";
+    pool.group_count = groups;
+    return pool;
+}
+
+// What "All pools" draws from: pools a person keeps, one per genre, grouped by albums, by
+// artists and by songs, with equal priorities.
+inline std::vector<kestrova::Pool> person_pools() {
+    const auto make = [](const char* name, const char* filter, const char* group, uint32_t groups) {
+        kestrova::Pool pool;
+        pool.name = name;
+        pool.filter_expression = filter;
+        pool.group_expression = group;
+        pool.group_count = groups;
+        pool.sort_expression = "%album%|%tracknumber%";
+        pool.priority = 1;
+        return pool;
+    };
+    std::vector<kestrova::Pool> pools{rock_pool()};
+    pools.push_back(make("Jazz evening", "genre IS jazz", "%album%", 3));
+    pools.push_back(make("A hundred pop albums", "genre IS pop", "%album%", 100));
+    kestrova::Pool folk = make("Folk artists", "genre IS folk", "%artist%", 50);
+    folk.track_limit = 200;
+    folk.limit_after_sort = true;
+    pools.push_back(folk);
+    pools.push_back(make("Blues songs", "genre IS blues", "%title%", 100));
+    return pools;
 }
 
 }  // namespace bench

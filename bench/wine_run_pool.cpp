@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,7 +53,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "library holds %zu tracks, not %zu\n", host.library().size(), bench::track_count);
         return 1;
     }
-    kestrova::pools.set_items({bench::rock_pool(), bench::beets_pool()});
+    constexpr uint32_t group_counts[] = {1, 10, 100, 1000};
+    std::vector<kestrova::Pool> pools{bench::rock_pool(), bench::beets_pool()};
+    for (uint32_t groups : group_counts) pools.push_back(bench::rock_albums(groups));
+    kestrova::pools.set_items(pools);
 
     metadb_handle_list existing;
     const auto& items = host.library().items();
@@ -89,6 +93,23 @@ int main(int argc, char** argv) {
         host.playlists().playlist_clear(beets_target);
     }
 
+    // Pool time against group count: the rock pool drawing 1 to 1000 albums.
+    std::vector<double> group_times[std::size(group_counts)];
+    for (int r = 0; r < runs; ++r) {
+        for (uint32_t i = 0; i < std::size(group_counts); ++i) {
+            start = Clock::now();
+            if (!kestrova::run_pool(2 + i, target)) {
+                std::fprintf(stderr, "run_pool failed\n");
+                return 1;
+            }
+            group_times[i].push_back(seconds_since(start));
+            const uint32_t count = host.playlists().playlist_get_item_count(target);
+            bit_array_bittable tail(count);
+            for (uint32_t k = uint32_t(existing.size()); k < count; ++k) tail.set(k);
+            host.playlists().playlist_remove_items(target, tail);
+        }
+    }
+
     metadb_handle_list sample;
     for (size_t i = 0; i < bench::sort_size; ++i) sample.add_item(items[(i * 7919) % items.size()].get_ptr());
     std::vector<double> sort_times[2];
@@ -108,6 +129,11 @@ int main(int argc, char** argv) {
     std::printf("  run_pool                              %8.1f ms   target <= 2000 ms under Wine (%zu tracks added)\n",
                 run_pool_ms, added);
     std::printf("  run_pool, beets' random -a -n 10 genre:Rock  %8.1f ms\n", median(beets_times) * 1e3);
+    std::printf("  pool time against group count (%s, each group an album):\n",
+                bench::rock_pool().group_expression.c_str());
+    for (uint32_t i = 0; i < std::size(group_counts); ++i)
+        std::printf("    %4u groups                          %8.1f ms   %.2f ms per group\n", group_counts[i],
+                    median(group_times[i]) * 1e3, median(group_times[i]) * 1e3 / group_counts[i]);
     std::printf("  sort 200 000, 2 workers / 1 worker    %8.2f      (%.1f ms / %.1f ms)\n",
                 median(sort_times[1]) / median(sort_times[0]), median(sort_times[1]) * 1e3,
                 median(sort_times[0]) * 1e3);

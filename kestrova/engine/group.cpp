@@ -23,10 +23,16 @@ namespace {
 
 using Script = orvex::service_ptr_t<orvex::titleformat_object>;
 
-// The distinct values of the current run not drawn yet, in order of first appearance.
-// Shared by all pools; every run rebuilds it at group index 0.
-std::vector<std::string>& group_values() {
-    static std::vector<std::string> values;
+// The distinct values of the current run not drawn yet, in order of first appearance, and
+// the same values as a set, which tells in constant time whether a group's values are still
+// among them. Shared by all pools; every run rebuilds them at group index 0.
+struct GroupValues {
+    std::vector<std::string> order;
+    std::unordered_set<std::string> left;
+};
+
+GroupValues& group_values() {
+    static GroupValues values;
     return values;
 }
 
@@ -49,9 +55,10 @@ Script compile_group_script(const std::string& expression) {
 }
 
 void rebuild_group_values(const orvex::metadb_handle_list& tracks, const Script& script) {
-    auto& values = group_values();
+    auto& values = group_values().order;
+    auto& seen = group_values().left;
     values.clear();
-    std::unordered_set<std::string> seen;
+    seen.clear();
     orvex::string8 text;
     // The tracks of an album lie together: most values are the one just seen.
     std::string previous;
@@ -78,11 +85,12 @@ bool draw_value(const Pool& pool, uint32_t group_index, const orvex::metadb_hand
         return true;
     }
     if (group_index == 0) rebuild_group_values(tracks, script);
-    auto& values = group_values();
+    auto& values = group_values().order;
     if (values.empty()) return false;
     const uint32_t k = random.random(uint32_t(values.size()));
     value = std::move(values[k]);
     values.erase(values.begin() + k);
+    group_values().left.erase(value);
     return true;
 }
 
@@ -90,13 +98,17 @@ bool draw_value(const Pool& pool, uint32_t group_index, const orvex::metadb_hand
 // drawn value's case variants ("Blue" takes "BLUE"): those values are used up with it, or a
 // later draw of the run would add the same tracks again.
 void forget_values_of(const orvex::metadb_handle_list& group, const Script& script) {
+    auto& left = group_values().left;
     std::set<std::string> taken;
     orvex::string8 text;
     for (orvex::metadb_handle* track : group) {
         text.reset();
-        if (track->format_title(nullptr, text, script, nullptr)) taken.insert(text.str());
+        if (track->format_title(nullptr, text, script, nullptr) && left.erase(text.str()) != 0)
+            taken.insert(text.str());
     }
-    auto& values = group_values();
+    // Mostly the group held the drawn value alone: then there is nothing to look for.
+    if (taken.empty()) return;
+    auto& values = group_values().order;
     values.erase(
         std::remove_if(values.begin(), values.end(), [&](const std::string& v) { return taken.count(v) != 0; }),
         values.end());
@@ -104,7 +116,7 @@ void forget_values_of(const orvex::metadb_handle_list& group, const Script& scri
 
 }  // namespace
 
-bool groups_left(const Pool& pool) { return pool.weight_by_group_size || !group_values().empty(); }
+bool groups_left(const Pool& pool) { return pool.weight_by_group_size || !group_values().order.empty(); }
 
 std::string make_group_query(const std::string& group_expression, const std::string& value) {
     std::string query;

@@ -1,5 +1,6 @@
 #include "orvex/core/search_query.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <unordered_map>
@@ -23,13 +24,17 @@ struct Query::Node {
     std::unique_ptr<Script> script;
     std::string script_text;
     bool script_is_field = false;
-    // is: a script of plain text and fields, compared piece by piece without joining them.
+    // is on a script of plain text and fields (a single field too): its pieces. Such a test
+    // of a long list can be answered from an index of the list's values.
     std::vector<Script::Piece> pieces;
+    bool indexed = false;
+    // is on a flat script of more than a single field: compared piece by piece without
+    // joining them.
     bool flat = false;
 
     std::string folded;  // is, has: the value in lower case
     double number = 0;   // greater, less, equal
-    // is on a flat script whose fields are all stored: its value follows from their texts.
+    // indexed, and every field is stored: the value follows from the fields' texts.
     bool stored_pieces = false;
 };
 
@@ -77,7 +82,7 @@ bool stored_fields_only(const std::vector<Script::Piece>& pieces) {
         if (piece.field->kind != FieldKind::meta && piece.field->kind != FieldKind::album_artist) return false;
         ++fields;
     }
-    return fields > 0 && fields <= max_stored_pieces;
+    return fields <= max_stored_pieces;
 }
 
 class Parser {
@@ -234,8 +239,9 @@ private:
         }
         if (n.op == Op::is || n.op == Op::has) {
             n.folded = to_lower(value);
-            if (n.op == Op::is && n.script && !n.script_is_field) n.flat = n.script->flat_pieces(n.pieces);
-            n.stored_pieces = n.flat && stored_fields_only(n.pieces);
+            if (n.op == Op::is && n.script) n.indexed = n.script->flat_pieces(n.pieces);
+            n.flat = n.indexed && !n.script_is_field;
+            n.stored_pieces = n.indexed && stored_fields_only(n.pieces);
         } else if (!whole_number(value, n.number)) {
             fail(value_at, "expected a number after " + std::string(op_word) + ", found " + quote_for_message(value));
         }
@@ -434,50 +440,86 @@ bool same_tracks(const std::vector<const metadb_handle*>& kept, const metadb_han
            (kept.empty() || std::memcmp(kept.data(), items.data(), kept.size() * sizeof kept[0]) == 0);
 }
 
+// The key in `keys` (a distinct value in lower case) of every track of `items`, all of
+// them the host's own.
+std::vector<uint32_t> value_keys(const Node& n, const metadb_handle_list& items,
+                                 std::unordered_map<std::string, uint32_t>& keys) {
+    std::vector<uint32_t> out;
+    out.reserve(items.get_count());
+    std::string value;
+    const auto evaluate = [&](const TrackView& track) {
+        value.clear();
+        n.script->evaluate(track, nullptr, value);
+    };
+    const auto key_of_value = [&] { return keys.emplace(to_lower(value), uint32_t(keys.size())).first->second; };
+    // Neighbours mostly share their value (an album's tracks): the last one is tried first.
+    uint32_t last_key = UINT32_MAX;
+    if (n.stored_pieces) {
+        // Tracks whose fields have the same stored texts have the same value, formatted once.
+        std::unordered_map<ValueKey, uint32_t, ValueKeyHash> known;
+        ValueKey last;
+        for (const metadb_handle* item : items) {
+            const TrackView track(*Track::of(item));
+            ValueKey texts;
+            size_t k = 0;
+            for (const auto& piece : n.pieces)
+                if (piece.field) texts.texts[k++] = stored_value(*piece.field, track);
+            if (last_key == UINT32_MAX || !(texts == last)) {
+                auto [it, added] = known.emplace(texts, 0);
+                if (added) {
+                    evaluate(track);
+                    it->second = key_of_value();
+                }
+                last = texts;
+                last_key = it->second;
+            }
+            out.push_back(last_key);
+        }
+        return out;
+    }
+    std::string previous;
+    for (const metadb_handle* item : items) {
+        evaluate(TrackView(*Track::of(item)));
+        if (last_key == UINT32_MAX || value != previous) {
+            last_key = key_of_value();
+            previous.swap(value);
+        }
+        out.push_back(last_key);
+    }
+    return out;
+}
+
 }  // namespace
 
 bool Query::test_many(const metadb_handle_list& items, bool* out, ScriptValues& memory) const {
     const Node& n = *root_;
-    if (n.op != Op::is || !n.stored_pieces) return false;
+    if (n.op != Op::is || !n.indexed) return false;
     const std::string& script = n.script_text;
     std::lock_guard guard(memory.lock);
-    if (memory.script != script || memory.generation != TrackStore::generation() ||
+    if (!memory.built || memory.script != script || memory.generation != TrackStore::generation() ||
         !same_tracks(memory.tracks, items)) {
         for (const metadb_handle* item : items)
             if (!Track::of(item)) return false;
-        memory.script.clear();
+        memory.built = false;
+        memory.keys.clear();
+        const std::vector<uint32_t> keys = value_keys(n, items, memory.keys);
+        // The positions ordered by key, each key's in list order.
+        memory.starts.assign(memory.keys.size() + 1, 0);
+        for (uint32_t k : keys) ++memory.starts[k + 1];
+        for (size_t k = 1; k < memory.starts.size(); ++k) memory.starts[k] += memory.starts[k - 1];
+        std::vector<uint32_t> next(memory.starts.begin(), memory.starts.end() - 1);
+        memory.positions.resize(keys.size());
+        for (size_t i = 0; i < keys.size(); ++i) memory.positions[next[keys[i]]++] = uint32_t(i);
         memory.tracks.assign(items.begin(), items.end());
-        memory.ids.clear();
-        memory.ids.reserve(items.get_count());
-        memory.values.clear();
-        std::unordered_map<ValueKey, uint32_t, ValueKeyHash> known;
-        // Neighbours mostly share their value (an album's tracks): the last key is tried first.
-        ValueKey last;
-        uint32_t last_id = UINT32_MAX;
-        for (const metadb_handle* item : items) {
-            const TrackView track(*Track::of(item));
-            ValueKey key;
-            size_t k = 0;
-            for (const auto& piece : n.pieces)
-                if (piece.field) key.texts[k++] = stored_value(*piece.field, track);
-            if (last_id == UINT32_MAX || !(key == last)) {
-                auto [it, added] = known.emplace(key, uint32_t(memory.values.size()));
-                if (added) {
-                    std::string value;
-                    n.script->evaluate(track, nullptr, value);
-                    memory.values.push_back(std::move(value));
-                }
-                last = key;
-                last_id = it->second;
-            }
-            memory.ids.push_back(last_id);
-        }
         memory.script = script;
         memory.generation = TrackStore::generation();
+        memory.built = true;
     }
-    std::vector<char> matches(memory.values.size());
-    for (size_t v = 0; v < matches.size(); ++v) matches[v] = equals_folded(memory.values[v], n.folded);
-    for (size_t i = 0; i < memory.ids.size(); ++i) out[i] = matches[memory.ids[i]];
+    std::fill_n(out, items.get_count(), false);
+    const auto found = memory.keys.find(n.folded);
+    if (found == memory.keys.end()) return true;
+    const uint32_t key = found->second;
+    for (uint32_t i = memory.starts[key]; i < memory.starts[key + 1]; ++i) out[memory.positions[i]] = true;
     return true;
 }
 

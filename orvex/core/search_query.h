@@ -28,6 +28,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "host/metadb.h"
@@ -68,28 +69,33 @@ public:
         Answer last;
     };
 
-    // The values of one script for the tracks of one list, kept from one test of many tracks
-    // to the next: a pool run tests the same candidates with a query on its group script
-    // once per group, and each later test reads the values from here instead of from the
-    // library. Kept for one script and one list (the same tracks in the same order) at a
-    // time. A value is known by the stored texts of its fields, so tracks that share those
-    // share one value, formatted once; the memory is forgotten when any store of tracks goes,
-    // as the texts go with it. Shared by the filters of one manager.
+    // An index of the values of one script over the tracks of one list, kept from one test
+    // of many tracks to the next: a pool run tests the same candidates with a query on its
+    // group script once per group, and each later test finds its tracks here instead of
+    // testing every candidate. Kept for one script and one list (the same tracks in the same
+    // order) at a time, and built by the first such test. It is known by the addresses of
+    // the tracks (and read from the stored texts of their fields), so it is forgotten when any
+    // store of tracks goes: a new store may take the old one's addresses. Shared by the
+    // filters of one manager.
     class ScriptValues {
     private:
         friend class Query;
         std::mutex lock;
+        bool built = false;  // false while (re)building, so that a build cut short is not used
         std::string script;
         uint64_t generation = 0;
         std::vector<const metadb_handle*> tracks;
-        std::vector<uint32_t> ids;        // per track of the list, the index of its value
-        std::vector<std::string> values;  // the distinct values
+        // Per distinct value in lower case, its range in `positions`: the places in the list
+        // of the tracks with that value, in list order.
+        std::unordered_map<std::string, uint32_t> keys;
+        std::vector<uint32_t> starts;  // per key, and one past the last
+        std::vector<uint32_t> positions;
     };
 
     bool test(const TrackView& track) const;
     bool test(const TrackView& track, Pass& pass) const;
     // Sets out[i] for every track of `items` through `memory` when this query is one IS test
-    // of a script of plain text and stored fields and every track is the host's own; answers
+    // of a quoted script of plain text and fields and every track is the host's own; answers
     // false (nothing set) otherwise.
     bool test_many(const metadb_handle_list& items, bool* out, ScriptValues& memory) const;
 
