@@ -55,6 +55,7 @@ TEST_F(Runner, LibraryScanReachesDeepFoldersAndAddingAgainKeepsOneTrackPerFile) 
               "21 tracks added\n"
               "0 tracks added, 21 refreshed\n"
               "21 tracks\n"
+              "7 items added\n"
               "0: deep0.wav\n1: deep1.wav\n2: deep2.wav\n3: deep3.wav\n4: deep4.wav\n5: deep5.wav\n6: deep6.wav\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.exit_code, 0);
