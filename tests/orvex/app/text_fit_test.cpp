@@ -245,7 +245,8 @@ TEST(HostTextFitAtDpi, EveryTextOfTheHostsWindowsFits) {
         pump();
         EXPECT_EQ(cut_texts(panels.window(), dpi), Cuts{}) << "Panels at " << dpi << " dpi";
 
-        ComponentSet components(host->registry(), ConfigStore(work.path()), [](const std::string&) {});
+        Profile keeper(work.path());
+        ComponentSet components(host->registry(), keeper, [](const std::string&) {});
         PreferencesDialog preferences(main->window(), components);
         preferences.open(null_guid);
         pump();
