@@ -209,6 +209,11 @@ public:
     void playing_changed();
     // Playback started, stopped, paused or jumped: the seek bar and its timer follow.
     void playback_changed();
+    // A track was started (not reached by playback moving on): its row is followed.
+    void playback_started() {
+        started_ = true;
+        playback_changed();
+    }
 
 private:
     friend struct WindowBinding<PlaylistViewInstance>;
@@ -254,6 +259,7 @@ private:
     bool seek_timer_ = false;
     // The playing row as last shown (-1: none in the shown playlist), and the track playing then.
     int playing_row_ = -1;
+    bool started_ = false;
     service_ptr_t<metadb_handle> playing_track_;
     HWND rename_ = nullptr;
     int rename_tab_ = -1;
@@ -367,7 +373,7 @@ PlaylistViewInstance::PlaylistViewInstance(PlaylistViewElement& element, core::H
     playback_changed();
 }
 
-void PlayWatch::on_playback_starting(int, bool) { view_.playback_changed(); }
+void PlayWatch::on_playback_starting(int, bool) { view_.playback_started(); }
 void PlayWatch::on_playback_new_track(metadb_handle*) { view_.playing_changed(); }
 void PlayWatch::on_playback_stop(int) { view_.playing_changed(); }
 void PlayWatch::on_playback_seek(double) { view_.playback_changed(); }
@@ -516,8 +522,9 @@ bool PlaylistViewInstance::in_sight(int row) {
 // the one shown moves nothing.
 void PlaylistViewInstance::follow_playing_row() {
     const int row = playing_row();
-    if (row >= 0 && (playing_row_ < 0 || in_sight(playing_row_)))
+    if (row >= 0 && (started_ || playing_row_ < 0 || in_sight(playing_row_)))
         SendMessageW(list_, LVM_ENSUREVISIBLE, WPARAM(row), FALSE);
+    started_ = false;
     playing_row_ = row;
     playing_track_ = host_.playback().now_playing();
 }

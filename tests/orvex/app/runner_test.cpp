@@ -176,6 +176,8 @@ TEST_F(Runner, ABadCommandEndsTheRunWithItsLineNumber) {
         {"config load\n", "line 1: unknown config command: load\n"},
     };
     for (const Case& c : cases) {
+        // Each script starts without the playlists the one before it left in the profile.
+        DeleteFileW(widen(profile() + "\\config\\host-playlists.bin").c_str());
         RunResult r = run_script(c.script);
         EXPECT_EQ(r.out, c.out) << c.script;
         EXPECT_EQ(r.exit_code, 2) << c.script;
