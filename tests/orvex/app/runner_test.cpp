@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "orvex/app/win_text.h"
 #include "tests/orvex/app/test_support.h"
 
 #include <windows.h>
