@@ -42,7 +42,9 @@ TOOLINFOW tool_of(HWND window) {
 // to spare. A tooltip breaks its text only once it has a widest width, and with 0 it breaks at
 // every blank; with this one it breaks only at the text's own line breaks.
 int tip_width(HWND tooltip, const std::wstring& text) {
-    HDC dc = GetDC(tooltip);
+    // A memory context of its own: the tooltip window's context would be a cached one that
+    // the system keeps once made.
+    HDC dc = CreateCompatibleDC(nullptr);
     if (!dc) return 0;
     const HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageW(tooltip, WM_GETFONT, 0, 0));
     const HGDIOBJ previous = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
@@ -57,7 +59,7 @@ int tip_width(HWND tooltip, const std::wstring& text) {
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
     SelectObject(dc, previous);
-    ReleaseDC(tooltip, dc);
+    DeleteDC(dc);
     return widest + metrics.tmHeight;
 }
 
