@@ -54,6 +54,12 @@ set(ORVEX_TEST_PROGRAM_ARGS "")
 if(ORVEX_TEST_EMULATED)
   set(threaded_cases TitleformatFormat.ThreadsShareOneScript TrackOps.SortFollowsTheLogicalComparison
       TrackOps.WorkerCountDoesNotChangeTheOrder TrackOps.SortFinishesWhenAWorkerCannotStart)
+  # The cases that rest the real cursor on the view and wait for its tooltip: under the
+  # emulator the tip came late, the GDI count missed the objects the system keeps once a tip
+  # has shown, and the program then died inside qemu. They run in every other build.
+  list(APPEND threaded_cases SpectrumWindowTest.TooltipNamesTheNoteUnderTheMouse
+       SpectrumWindowTest.TheTooltipShowsTheNoteOnOneLineAndItsFrequencyWholeOnTheNext
+       SpectrumWindowTest.ScreenshotOfTheTooltip)
   list(JOIN threaded_cases ":" threaded_cases)
   set(ORVEX_TEST_PROGRAM_ARGS --gtest_filter=-${threaded_cases})
 endif()
