@@ -3,6 +3,10 @@
 // seeks back and forth, and past either end; RF64 files, also over 4 GB.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <bit>
 #include <cmath>
 #include <filesystem>
@@ -249,6 +253,23 @@ TEST(WavStreamRf64, SizesComeFromTheDs64Chunk) {
     }
 }
 
+// Makes the file `size` bytes long without writing them. The 32-bit runtime's resize_file
+// does not come back from a size past 4 GB under Wine, so Windows builds ask the system.
+void grow_sparse(const std::filesystem::path& path, uint64_t size, std::error_code& ec) {
+#ifdef _WIN32
+    HANDLE file = CreateFileW(path.wstring().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    LARGE_INTEGER end;
+    end.QuadPart = LONGLONG(size);
+    const bool grown = file != INVALID_HANDLE_VALUE && SetFilePointerEx(file, end, nullptr, FILE_BEGIN) &&
+                       SetEndOfFile(file);
+    const DWORD error = GetLastError();
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    if (!grown) ec = std::error_code(int(error), std::system_category());
+#else
+    std::filesystem::resize_file(path, size, ec);
+#endif
+}
+
 // A 5 GB RF64 file (sparse: a header, silence, and a tone in its last second) reads to its
 // end through the file source, with offsets past 4 GB in every build.
 TEST(WavStreamRf64, AFileOverFourGigabytesReadsToItsEnd) {
@@ -261,7 +282,7 @@ TEST(WavStreamRf64, AFileOverFourGigabytesReadsToItsEnd) {
     for (float s : tone) put16(last, uint16_t(int16_t(std::lround(s * 32767.0f))));
     test::write_file(path, header);
     std::error_code ec;
-    std::filesystem::resize_file(path, header.size() + frames * 4, ec);
+    grow_sparse(path, header.size() + frames * 4, ec);
     if (ec) GTEST_SKIP() << "the temporary folder cannot hold a 5 GB file: " << ec.message();
     {
         std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
