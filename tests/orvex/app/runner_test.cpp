@@ -63,8 +63,9 @@ TEST_F(Runner, LibraryScanReachesDeepFoldersAndAddingAgainKeepsOneTrackPerFile) 
 }
 
 // Under 64-bit Windows the shipped host and the 32-bit test programs have 4 GB of address space.
-TEST_F(Runner, ThirtyTwoBitProgramsAreLargeAddressAware) {
-    if (sizeof(void*) != 4) GTEST_SKIP() << "a 64-bit build";
+// The 32-bit links ask for it; 64-bit programs have it by default. Either way the host and
+// the test programs may use every address the system gives them.
+TEST_F(Runner, ProgramsAreLargeAddressAware) {
     const auto header_flags = [](const std::vector<uint8_t>& image) -> int {
         if (image.size() < 0x40) return -1;
         uint32_t pe = 0;
