@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <utility>
 
@@ -153,6 +154,9 @@ bool SpectrumOptionsDialog::handle(UINT message, WPARAM wp, LPARAM lp, LRESULT& 
             }
             return true;
         case WM_DROPFILES: on_drop_files(reinterpret_cast<HDROP>(wp)); return true;
+        case WM_ENTERIDLE:
+            if (wp == MSGF_MENU) highlight_menu_item(reinterpret_cast<HWND>(lp));
+            return false;
         case WM_CLOSE: cancel(); return true;
         case WM_DESTROY: on_destroy(); return true;
         default: return false;
@@ -488,6 +492,32 @@ int SpectrumOptionsDialog::track_menu(HMENU menu, int button_id) {
                                 &keep_clear));
 }
 
+void SpectrumOptionsDialog::highlight_menu_item(HWND menu_window) {
+    if (menu_highlight_ < 0) return;
+    if (!menu_window) {
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND window, LPARAM out) -> BOOL {
+                wchar_t name[8];
+                if (!IsWindowVisible(window) || !GetClassNameW(window, name, 8) || std::wcscmp(name, L"#32768") != 0)
+                    return TRUE;
+                *reinterpret_cast<HWND*>(out) = window;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&menu_window));
+        if (!menu_window) return;
+    }
+    // A popup menu has no call that selects an item; the keys a person would press do it, on
+    // every system. Home, then Down to the item.
+    auto press = [menu_window](WPARAM key) {
+        PostMessageW(menu_window, WM_KEYDOWN, key, 1);
+        PostMessageW(menu_window, WM_KEYUP, key, 1 | (1u << 30) | (1u << 31));
+    };
+    press(VK_HOME);
+    for (int i = 0; i < menu_highlight_; ++i) press(VK_DOWN);
+    menu_highlight_ = -1;
+}
+
 void SpectrumOptionsDialog::settings_menu() {
     HMENU menu = CreatePopupMenu();
     AppendMenuW(menu, MF_STRING, import_item, L"&Import...");
@@ -507,8 +537,9 @@ void SpectrumOptionsDialog::settings_menu() {
 }
 
 void SpectrumOptionsDialog::channel_menu() {
-    // The menu opens again after each choice, so several channels can be toggled in a row.
-    for (;;) {
+    // The menu opens again after each choice, so several channels can be toggled in a row; it
+    // opens on the item just toggled, so the keyboard goes on from there.
+    for (int highlight = -1;;) {
         const uint32_t mask = settings().channel_mask;
         HMENU menu = CreatePopupMenu();
         AppendMenuW(menu, MF_STRING | (mask == all_channels ? MF_CHECKED : 0), all_channels_item, L"&All Channels");
@@ -516,9 +547,12 @@ void SpectrumOptionsDialog::channel_menu() {
         for (size_t bit = 0; bit < channel_names.size(); ++bit)
             AppendMenuW(menu, MF_STRING | (mask & (1u << bit) ? MF_CHECKED : 0), UINT_PTR(1u << bit),
                         wide(channel_names[bit].name).c_str());
+        menu_highlight_ = highlight;
         const int chosen = track_menu(menu, IDC_CHANNELS);
+        menu_highlight_ = -1;
         DestroyMenu(menu);
         if (chosen <= 0 || !window_) return;
+        highlight = channel_menu_position(unsigned(chosen));
         settings().channel_mask = choose_channel(mask, unsigned(chosen));
         update_control(IDC_CHANNELS);
     }

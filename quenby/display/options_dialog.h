@@ -70,6 +70,9 @@ private:
     void settings_menu();
     void channel_menu();
     int track_menu(HMENU menu, int button_id);
+    // Moves the open menu's selection to item menu_highlight_ (counted among its selectable
+    // items), once, when the menu first waits for input.
+    void highlight_menu_item(HWND menu_window);
 
     // Colour and font pickers open only when no other modal dialog is up.
     bool may_open_modal();
@@ -87,6 +90,7 @@ private:
     HWND window_ = nullptr;
     orvex::service_ptr_t<orvex::ui_element_config> snapshot_;
     int refresh_depth_ = 0;
+    int menu_highlight_ = -1;
     ColourList colour_list_;
     bool registered_ = false;
 };

@@ -60,6 +60,13 @@ uint32_t choose_channel(uint32_t mask, unsigned item) {
     return (mask ^ item) & all_channels;
 }
 
+int channel_menu_position(unsigned item) {
+    if (item == all_channels_item || item == 0 || (item & (item - 1)) != 0) return 0;
+    int bit = 0;
+    while ((item >> bit) != 1u) ++bit;
+    return 1 + bit;
+}
+
 int move_entry(std::vector<uint32_t>& entries, int from, int to) {
     const int count = int(entries.size());
     if (from < 0 || from >= count) return -1;

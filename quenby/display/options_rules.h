@@ -52,6 +52,9 @@ std::string channel_button_text(uint32_t channel_mask);
 // channel item (2 to the channel's bit) toggles its bit.
 inline constexpr unsigned all_channels_item = 3;
 uint32_t choose_channel(uint32_t channel_mask, unsigned item);
+// Where a chosen item stands among the menu's selectable items ("All Channels" first, then the
+// channels by bit): how many steps down from the top reach it again.
+int channel_menu_position(unsigned item);
 
 // Moves entry `from` to position `to`, the entries between shifting by one. Answers the entry
 // to select afterwards: `to`, or min(from, count - 1) when `to` lies past the list.

@@ -151,6 +151,16 @@ TEST(OptionsRules, ChannelMenuChoicesInARow) {
     EXPECT_EQ(choose_channel(all_channels, 1u << 17), all_channels & ~(1u << 17));
 }
 
+TEST(OptionsRules, ChannelMenuPositionCountsTheSelectableItemsAboveTheChoice) {
+    // "All Channels" first, then one item per channel bit; the separator is not counted.
+    const struct {
+        unsigned item;
+        int position;
+    } cases[] = {{all_channels_item, 0}, {1u << 0, 1}, {1u << 1, 2}, {1u << 2, 3}, {1u << 17, 18},
+                 {0, 0},                 {5, 0}};
+    for (const auto& c : cases) EXPECT_EQ(channel_menu_position(c.item), c.position) << "item " << c.item;
+}
+
 TEST(OptionsRules, MoveEntry) {
     const std::vector<uint32_t> start{10, 11, 12, 13, 14};
     const struct {

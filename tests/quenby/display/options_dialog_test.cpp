@@ -723,10 +723,10 @@ TEST_F(OptionsDialogTest, ChannelMenuTogglesChannelsInARowUntilDismissed) {
         EXPECT_EQ(first[1], L"----");
         EXPECT_EQ(first[2], L"Front Left [checked]");
         EXPECT_EQ(first[19], L"Top Back Right [checked]");
-        EXPECT_EQ(answers.menus[1][0], L"&All Channels");
+        EXPECT_EQ(answers.menus[1][0], L"&All Channels [highlighted]");
         EXPECT_EQ(answers.menus[1][2], L"Front Left");
         EXPECT_EQ(answers.menus[3][2], L"Front Left [checked]");
-        EXPECT_EQ(answers.menus[3][3], L"Front Right [checked]");
+        EXPECT_EQ(answers.menus[3][3], L"Front Right [checked] [highlighted]");
         EXPECT_EQ(answers.menus[3][4], L"Front Center");
     }
     EXPECT_EQ(button_texts, (std::vector<std::wstring>{L"All Channels", L"-", L" FL", L" FL FR"}));
@@ -740,6 +740,36 @@ TEST_F(OptionsDialogTest, ChannelMenuTogglesChannelsInARowUntilDismissed) {
     }
     EXPECT_EQ(settings().channel_mask, all_channels);
     EXPECT_EQ(text(IDC_CHANNELS), L"All Channels");
+}
+
+TEST_F(OptionsDialogTest, ChannelMenuReopensOnTheItemJustToggledSoDownWalksOn) {
+    open();
+    {
+        // One item by name, then Down and Enter twice, as a person toggles neighbours in a row.
+        MenuAnswers answers({L"Front Left", L"+1", L"+1", L""});
+        click(IDC_CHANNELS);
+        ASSERT_EQ(answers.menus.size(), 4u);
+        EXPECT_EQ(answers.menus[0][2], L"Front Left [checked]");
+        EXPECT_EQ(answers.menus[1][2], L"Front Left [highlighted]");
+        EXPECT_EQ(answers.menus[2][3], L"Front Right [highlighted]");
+        EXPECT_EQ(answers.menus[3][4], L"Front Center [highlighted]");
+        for (size_t i = 0; i < answers.menus.size(); ++i) {
+            const auto& items = answers.menus[i];
+            const auto highlighted = std::count_if(items.begin(), items.end(), [](const std::wstring& item) {
+                return item.find(L"[highlighted]") != std::wstring::npos;
+            });
+            EXPECT_EQ(highlighted, i == 0 ? 0 : 1) << "menu " << i;
+        }
+    }
+    EXPECT_EQ(settings().channel_mask, all_channels & ~0x7u);
+    // The last channel, at the bottom of the menu, is found again too.
+    {
+        MenuAnswers answers({L"Top Back Right", L"", L""});
+        click(IDC_CHANNELS);
+        ASSERT_EQ(answers.menus.size(), 2u);
+        EXPECT_EQ(answers.menus[1][19], L"Top Back Right [highlighted]");
+    }
+    EXPECT_EQ(settings().channel_mask, all_channels & ~0x7u & ~(1u << 17));
 }
 
 TEST_F(OptionsDialogTest, SettingsMenuLoadsPresetsImportsAndExports) {

@@ -24,8 +24,10 @@
 
 namespace quenby::test {
 
-// Answers the pop-up menus tracked while it lives, one answer per menu (the item's text, or
-// empty to dismiss the menu), from a thread timer that runs inside the menu's own loop.
+// Answers the pop-up menus tracked while it lives, one answer per menu (the item's text, "+N"
+// for N presses of Down from where the menu's selection stands, or empty to dismiss the
+// menu), from a thread timer that runs inside the menu's own loop. A menu is answered on the
+// second tick that sees it, once it has settled on the item it opens on.
 // Before each answer `observe` runs, so a test sees the state each menu opened on.
 class MenuAnswers {
 public:
@@ -68,13 +70,19 @@ private:
         HWND window = nullptr;
         EnumThreadWindows(GetCurrentThreadId(), find_menu, reinterpret_cast<LPARAM>(&window));
         if (!window) return;
+        HMENU menu = reinterpret_cast<HMENU>(SendMessageW(window, mn_gethmenu, 0, 0));
+        if (menu != seen_) {
+            seen_ = menu;
+            return;
+        }
+        seen_ = nullptr;
         if (next_ >= answers_.size()) {
             EndMenu();
             return;
         }
         if (observe_) observe_();
-        HMENU menu = reinterpret_cast<HMENU>(SendMessageW(window, mn_gethmenu, 0, 0));
         const std::wstring& wanted = answers_[next_++];
+        const bool relative = wanted.size() > 1 && wanted[0] == L'+';
         std::vector<std::wstring> items;
         int downs = -1, selectable = 0;
         for (int i = 0; i < GetMenuItemCount(menu); ++i) {
@@ -89,11 +97,17 @@ private:
                 items.push_back(L"----");
                 continue;
             }
-            items.push_back(std::wstring(text) + (info.fState & MFS_CHECKED ? L" [checked]" : L""));
+            items.push_back(std::wstring(text) + (info.fState & MFS_CHECKED ? L" [checked]" : L"") +
+                            (info.fState & MFS_HILITE ? L" [highlighted]" : L""));
             if (downs < 0 && wanted == text) downs = selectable;
             ++selectable;
         }
         menus.push_back(items);
+        if (relative) {
+            for (int i = std::stoi(wanted.substr(1)); i > 0; --i) press(window, VK_DOWN);
+            press(window, VK_RETURN);
+            return;
+        }
         if (downs < 0) {
             EndMenu();
             return;
@@ -107,6 +121,7 @@ private:
     std::vector<std::wstring> answers_;
     std::function<void()> observe_;
     size_t next_ = 0;
+    HMENU seen_ = nullptr;
     UINT_PTR timer_ = 0;
 };
 
