@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "orvex/app/file_handle.h"
 #include "orvex/app/win_text.h"
@@ -122,20 +123,26 @@ void copy_file(const std::string& from, const std::string& to) {
     if (!CopyFileW(widen(from).c_str(), widen(to).c_str(), FALSE)) throw std::runtime_error("cannot copy " + from);
 }
 
-RunResult run_orvex(const std::vector<std::string>& args) { return run_program(stage_folder() + "\\orvex.exe", args); }
+namespace {
 
-RunResult run_program(const std::string& program, const std::vector<std::string>& args) {
+// A program started with its output and error output on pipes of ours.
+struct PipedProcess {
+    FileHandle process{nullptr};
+    FileHandle out_read{nullptr}, err_read{nullptr};
+    DWORD id = 0;
+};
+
+PipedProcess start_piped(const std::string& program, const std::vector<std::string>& args) {
     std::string command = quote_argument(program);
     for (const std::string& a : args) command += " " + quote_argument(a);
-
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE out_read, out_write, err_read, err_write;
-    if (!CreatePipe(&out_read, &out_write, &inherit, 0) || !CreatePipe(&err_read, &err_write, &inherit, 0))
-        throw std::runtime_error("cannot create pipes");
-    FileHandle out_r(out_read), out_w(out_write), err_r(err_read), err_w(err_write);
+    if (!CreatePipe(&out_read, &out_write, &inherit, 0)) throw std::runtime_error("cannot create pipes");
+    FileHandle out_r(out_read), out_w(out_write);
+    if (!CreatePipe(&err_read, &err_write, &inherit, 0)) throw std::runtime_error("cannot create pipes");
+    FileHandle err_r(err_read), err_w(err_write);
     SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
-
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -146,24 +153,31 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     std::wstring wcommand = widen(command);
     if (!CreateProcessW(nullptr, wcommand.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
         throw std::runtime_error("cannot start " + command + ": " + system_error_text(GetLastError()));
-    FileHandle process_handle(process.hProcess), thread_handle(process.hThread);
-    out_w.close();
-    err_w.close();
+    CloseHandle(process.hThread);
+    // Only the child holds the write ends now, so the pipes end when it does.
+    return PipedProcess{FileHandle(process.hProcess), std::move(out_r), std::move(err_r), process.dwProcessId};
+}
 
+}  // namespace
+
+RunResult run_orvex(const std::vector<std::string>& args) { return run_program(stage_folder() + "\\orvex.exe", args); }
+
+RunResult run_program(const std::string& program, const std::vector<std::string>& args) {
+    PipedProcess child = start_piped(program, args);
     RunResult result;
-    std::thread err_reader([&] { result.err = read_pipe(err_read); });
-    result.out = read_pipe(out_read);
+    std::thread err_reader([&] { result.err = read_pipe(child.err_read.get()); });
+    result.out = read_pipe(child.out_read.get());
     err_reader.join();
-    WaitForSingleObject(process.hProcess, INFINITE);
+    WaitForSingleObject(child.process.get(), INFINITE);
     DWORD code = 0;
-    GetExitCodeProcess(process.hProcess, &code);
+    GetExitCodeProcess(child.process.get(), &code);
     result.exit_code = int(code);
     return result;
 }
 
 struct HostProcess::State {
-    HANDLE process = nullptr;
-    HANDLE out_read = nullptr, err_read = nullptr;
+    explicit State(PipedProcess started) : child(std::move(started)) {}
+    PipedProcess child;
     mutable std::mutex lock;
     std::string out, err;
     std::thread out_reader, err_reader;
@@ -182,32 +196,12 @@ void collect(HANDLE pipe, std::string& into, std::mutex& lock) {
 
 }  // namespace
 
-HostProcess::HostProcess(const std::vector<std::string>& args) : state_(std::make_unique<State>()) {
-    std::string command = quote_argument(stage_folder() + "\\orvex.exe");
-    for (const std::string& a : args) command += " " + quote_argument(a);
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE out_write, err_write;
-    if (!CreatePipe(&state_->out_read, &out_write, &inherit, 0) || !CreatePipe(&state_->err_read, &err_write, &inherit, 0))
-        throw std::runtime_error("cannot create pipes");
-    FileHandle out_w(out_write), err_w(err_write);
-    SetHandleInformation(state_->out_read, HANDLE_FLAG_INHERIT, 0);
-    SetHandleInformation(state_->err_read, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = out_write;
-    startup.hStdError = err_write;
-    PROCESS_INFORMATION process{};
-    std::wstring wcommand = widen(command);
-    if (!CreateProcessW(nullptr, wcommand.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
-        throw std::runtime_error("cannot start " + command + ": " + system_error_text(GetLastError()));
-    CloseHandle(process.hThread);
-    state_->process = process.hProcess;
-    id_ = process.dwProcessId;
+HostProcess::HostProcess(const std::vector<std::string>& args)
+    : state_(std::make_unique<State>(start_piped(stage_folder() + "\\orvex.exe", args))) {
     State& s = *state_;
-    s.out_reader = std::thread([&s] { collect(s.out_read, s.out, s.lock); });
-    s.err_reader = std::thread([&s] { collect(s.err_read, s.err, s.lock); });
+    id_ = s.child.id;
+    s.out_reader = std::thread([&s] { collect(s.child.out_read.get(), s.out, s.lock); });
+    s.err_reader = std::thread([&s] { collect(s.child.err_read.get(), s.err, s.lock); });
 }
 
 HostProcess::~HostProcess() {
@@ -215,9 +209,6 @@ HostProcess::~HostProcess() {
     wait(10000);
     state_->out_reader.join();
     state_->err_reader.join();
-    CloseHandle(state_->out_read);
-    CloseHandle(state_->err_read);
-    CloseHandle(state_->process);
 }
 
 bool HostProcess::wait_for_output(const std::string& text, unsigned timeout_ms) {
@@ -230,14 +221,14 @@ bool HostProcess::wait_for_output(const std::string& text, unsigned timeout_ms) 
 }
 
 void HostProcess::kill() {
-    TerminateProcess(state_->process, 9);
-    WaitForSingleObject(state_->process, 10000);
+    TerminateProcess(state_->child.process.get(), 9);
+    WaitForSingleObject(state_->child.process.get(), 10000);
 }
 
 int HostProcess::wait(unsigned timeout_ms) {
-    if (WaitForSingleObject(state_->process, timeout_ms) != WAIT_OBJECT_0) return -1;
+    if (WaitForSingleObject(state_->child.process.get(), timeout_ms) != WAIT_OBJECT_0) return -1;
     DWORD code = 0;
-    GetExitCodeProcess(state_->process, &code);
+    GetExitCodeProcess(state_->child.process.get(), &code);
     return int(code);
 }
 
