@@ -492,19 +492,22 @@ int SpectrumOptionsDialog::track_menu(HMENU menu, int button_id) {
                                 &keep_clear));
 }
 
+namespace {
+
+// The thread's open pop-up menu: a visible window of the system's menu class.
+BOOL CALLBACK find_menu_window(HWND window, LPARAM out) {
+    wchar_t name[8];
+    if (!IsWindowVisible(window) || !GetClassNameW(window, name, 8) || std::wcscmp(name, L"#32768") != 0) return TRUE;
+    *reinterpret_cast<HWND*>(out) = window;
+    return FALSE;
+}
+
+}  // namespace
+
 void SpectrumOptionsDialog::highlight_menu_item(HWND menu_window) {
     if (menu_highlight_ < 0) return;
     if (!menu_window) {
-        EnumThreadWindows(
-            GetCurrentThreadId(),
-            [](HWND window, LPARAM out) -> BOOL {
-                wchar_t name[8];
-                if (!IsWindowVisible(window) || !GetClassNameW(window, name, 8) || std::wcscmp(name, L"#32768") != 0)
-                    return TRUE;
-                *reinterpret_cast<HWND*>(out) = window;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&menu_window));
+        EnumThreadWindows(GetCurrentThreadId(), find_menu_window, reinterpret_cast<LPARAM>(&menu_window));
         if (!menu_window) return;
     }
     // A popup menu has no call that selects an item; the keys a person would press do it, on
