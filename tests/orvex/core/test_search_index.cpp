@@ -13,6 +13,9 @@
 #include "orvex/core/search_filter_manager.h"
 #include "orvex/core/titleformat_script.h"
 #include "orvex/core/track.h"
+#if !defined(_WIN32)
+#include "tests/orvex/core/recycled_blocks.h"
+#endif
 
 namespace orvex::core {
 namespace {
@@ -147,14 +150,16 @@ TEST(SearchIndex, AnswersEveryGroupQueryAsSingleTestsDo) {
     }
 }
 
-// Made where the allocator hands a freed block out again: not under Wine, whose heap gave no
-// new library of either size the old one's place, and where a skipped test ends the program.
+// Native only: the program's operator new is replaced there (recycled_blocks.cpp).
 #if !defined(_WIN32)
-// A pool run, then the library replaced by one of the same size: the new store's tracks take
-// the freed tracks' addresses, so the candidate list holds the same pointers as before, and
-// only the track stores' generation tells that what was kept for them is stale. Tried with a
-// script of several fields and with a single field.
-class FreedStore : public ::testing::TestWithParam<const char*> {};
+// A pool run, then the library replaced by one of the same size whose tracks take the freed
+// tracks' addresses (the allocator hands the freed block out again), so the candidate list
+// holds the same pointers as before, and only the track stores' generation tells that what
+// was kept for them is stale. Tried with a script of several fields and with a single field.
+class FreedStore : public ::testing::TestWithParam<const char*> {
+protected:
+    void TearDown() override { test::stop_recycling(); }
+};
 
 TEST_P(FreedStore, ItsAddressesTakenByANewOneAnswerForTheNewOne) {
     const std::string script = GetParam();
@@ -166,26 +171,22 @@ TEST_P(FreedStore, ItsAddressesTakenByANewOneAnswerForTheNewOne) {
             tracks.push_back({{"artist", "Ann"}, {"album", name + std::to_string(i % 3)}});
         return tracks;
     };
-    // An allocator hands a freed block out again at once or after a few blocks of its size
-    // (glibc's small blocks), or gives a freed region of pages to the next as large a block
-    // (a Windows heap's large blocks): libraries of each size are made until one takes the
-    // freed one's place.
     for (const size_t count : {size_t(37), size_t(100000)}) {
         service_impl_single_t<SearchFilterManager> manager;
-        auto old_library = std::make_unique<Store>(library(count, "Old "));
+        const std::vector<Meta> old_tracks = library(count, "Old "), new_tracks = library(count, "New ");
+        test::recycle_next_block_of(sizeof(Track) * count);
+        auto old_library = std::make_unique<Store>(old_tracks);
         const auto old_first = reinterpret_cast<uintptr_t>(old_library->track(0));
         {
             const metadb_handle_list list = old_library->list();
             EXPECT_EQ(ask(manager, list, group_query(script, prefix + "Old 1")).selected.size(), count / 3);
         }
         old_library.reset();
-        std::vector<std::unique_ptr<Store>> made;
-        const auto takes_old_place = [&] { return reinterpret_cast<uintptr_t>(made.back()->track(0)) == old_first; };
-        do made.push_back(std::make_unique<Store>(library(count, "New ")));
-        while (!takes_old_place() && made.size() < (count < 1000 ? 256 : 4));
-        if (!takes_old_place()) continue;
+        const Store new_library(new_tracks);
+        test::stop_recycling();
+        ASSERT_TRUE(test::recycled()) << count << " tracks: the freed tracks' block was not asked for again";
 
-        const metadb_handle_list list = made.back()->list();
+        const metadb_handle_list list = new_library.list();
         for (size_t i = 0; i < list.get_count(); ++i)
             ASSERT_EQ(reinterpret_cast<uintptr_t>(list[i]), old_first + i * sizeof(Track)) << "the same addresses";
         for (const char* value : {"New 0", "New 1", "New 2", "Old 1", "Old 2"}) {
@@ -195,9 +196,7 @@ TEST_P(FreedStore, ItsAddressesTakenByANewOneAnswerForTheNewOne) {
             const size_t expected = value[0] == 'O' ? 0 : value[4] == '0' ? (count + 2) / 3 : count / 3;
             EXPECT_EQ(answer.selected.size(), expected) << value;
         }
-        return;
     }
-    GTEST_SKIP() << "no new library took the old one's addresses (AddressSanitizer keeps freed blocks aside)";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, FreedStore, ::testing::Values("%artist% - %album%", "%album%"));
