@@ -105,7 +105,7 @@ TEST(LongTrack, AThreeHourWavShowsItsSpectrumAtTheStartAndAfterASeekToTwoAndAHal
     TempFolder work;
     std::error_code ec;
     const auto space = std::filesystem::space(std::filesystem::path(widen(work.path())), ec);
-    if (ec || space.available < (uint64_t(5) << 29)) GTEST_SKIP() << "the temporary folder has no room for 2.5 GB";
+    ASSERT_TRUE(!ec && space.available >= (uint64_t(5) << 29)) << "the temporary folder has no room for 2.5 GB";
     const std::string wav = work / "three hours.wav";
     ASSERT_TRUE(write_long_wav(wav));
     // The pictures stay where ORVEX_SCREENSHOT_DIR says, for a person to look at.

@@ -208,11 +208,15 @@ Cuts cut_texts(HWND window, UINT dpi) {
     return cuts;
 }
 
-// The measuring case, run by the one below at a dpi it set.
+// The measuring case, run by the one below at a dpi it set; run alone, at the system's dpi.
 TEST(HostTextFitAtDpi, EveryTextOfTheHostsWindowsFits) {
     const char* wanted = std::getenv(dpi_variable);
-    if (!wanted) GTEST_SKIP() << "runs at a dpi set by HostTextFit";
-    const UINT dpi = UINT(std::atoi(wanted));
+    UINT dpi = wanted ? UINT(std::atoi(wanted)) : 0;
+    if (!dpi) {
+        HDC screen = GetDC(nullptr);
+        dpi = UINT(GetDeviceCaps(screen, LOGPIXELSY));
+        ReleaseDC(nullptr, screen);
+    }
 
     TempFolder work;
     auto host = std::make_unique<core::Host>();

@@ -283,7 +283,7 @@ TEST(WavStreamRf64, AFileOverFourGigabytesReadsToItsEnd) {
     test::write_file(path, header);
     std::error_code ec;
     grow_sparse(path, header.size() + frames * 4, ec);
-    if (ec) GTEST_SKIP() << "the temporary folder cannot hold a 5 GB file: " << ec.message();
+    ASSERT_FALSE(ec) << "the temporary folder cannot hold a 5 GB file: " << ec.message();
     {
         std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
         out.seekp(std::streamoff(header.size() + (frames - 44100) * 4));

@@ -234,7 +234,7 @@ TEST_P(OptionsTextFit, EveryTextAndValueIsWhole) {
     const HWND real = open();
     ASSERT_TRUE(real);
     DialogAtDpi d(real, dpi);
-    if (!d.window()) GTEST_SKIP() << "no font size gives " << dpi << " dpi at the system's " << system_dpi();
+    ASSERT_TRUE(d.window()) << "no font size gives " << dpi << " dpi at the system's " << system_dpi();
     EXPECT_EQ(cut_texts(d), Names{}) << dpi << " dpi";
     EXPECT_EQ(cut_values(d), Names{}) << dpi << " dpi";
 }
